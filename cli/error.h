@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace cli {
+
+/// A failure handed back to the caller, who decides how to report it.
+struct Error {
+    std::string message;
+};
+
+} // namespace cli

@@ -1,0 +1,24 @@
+#include "cli/execute.h"
+
+#include "cli/flags.h"
+#include "cli/help.h"
+
+namespace cli {
+
+std::optional<Error> execute(const Command& command, std::span<const std::string_view> args,
+                             Output& out, Output& err) {
+    ParsedLine parsed;
+    if (auto error = parseFlags(args, parsed)) {
+        err.write("Error: " + error->message + "\n");
+        err.write(usageText(command) + "\n");
+        return error;
+    }
+    if (parsed.help) {
+        out.write(helpText(command));
+    } else if (command.run) {
+        command.run(Context{command, out, err}, parsed.positionals);
+    }
+    return std::nullopt;
+}
+
+} // namespace cli

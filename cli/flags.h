@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli/error.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+/// What a command line asks for once its flags are parsed.
+struct ParsedLine {
+    bool help = false;
+    std::vector<std::string_view> positionals;
+};
+
+/// Parses the arguments after the program name against the automatic help flag.
+/// The first malformed or unknown flag ends parsing with its error.
+std::optional<Error> parseFlags(std::span<const std::string_view> args, ParsedLine& parsed);
+
+} // namespace cli

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+/// `text` in double quotes, with quotes, backslashes, control bytes, DEL and
+/// bytes that are not UTF-8 escaped, so that any input shows as one safe line.
+std::string quote(std::string_view text);
+
+/// One character in single quotes, escaped as `quote` does.
+std::string quoteCharacter(std::string_view character);
+
+/// The length of the UTF-8 sequence at the start of `text`, or 0 if it is not one.
+std::size_t utf8SequenceLength(std::string_view text);
+
+} // namespace cli

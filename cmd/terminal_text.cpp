@@ -1,0 +1,39 @@
+#include "cmd/terminal_text.h"
+
+namespace cmd {
+
+namespace {
+
+constexpr char HexDigits[] = "0123456789abcdef";
+
+void appendEscape(std::string& out, unsigned char code) {
+    out += "\\x";
+    out += HexDigits[code >> 4];
+    out += HexDigits[code & 0x0F];
+}
+
+bool isC1InUtf8(std::string_view text, std::size_t at) {
+    return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+} // namespace
+
+std::string terminalSafe(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            appendEscape(out, byte);
+        } else if (isC1InUtf8(text, i)) {
+            appendEscape(out, static_cast<unsigned char>(text[++i]));
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    return out;
+}
+
+} // namespace cmd

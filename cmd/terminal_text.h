@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cmd {
+
+/// Device-supplied `text` made safe to print on one terminal line: every C0 control,
+/// DEL and UTF-8-encoded C1 control becomes "\xNN" (ESC is "\x1b", U+009B is "\x9b").
+/// Everything else is kept byte for byte.
+std::string terminalSafe(std::string_view text);
+
+} // namespace cmd

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstdint>
+
+namespace devices {
+
+/// The USB vendor ID under which Glorious peripherals enumerate.
+inline constexpr std::uint16_t VID = 0x258A;
+
+} // namespace devices

@@ -1,0 +1,122 @@
+#include "tests/capture.h"
+#include "tests/fake_hidapi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string Usage = "Usage:\n"
+                          "  vornik [flags]\n"
+                          "\n"
+                          "Flags:\n"
+                          "  -h, --help   help for vornik\n";
+const std::string Help =
+    "A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n" + Usage;
+const std::string Listing = "Found 0 Glorious devices.\n";
+
+std::string failure(const std::string& message) {
+    return "Error: " + message + "\n" + Usage + "\n" + message + "\n";
+}
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+const Case Cases[] = {
+    {"no arguments list the devices", {}, Listing, "", 0},
+    {"positional words are ignored", {"foo", "bar"}, Listing, "", 0},
+    {"help is a word, not a subcommand", {"help"}, Listing, "", 0},
+    {"a lone dash is positional", {"-", "-"}, Listing, "", 0},
+    {"an empty argument is positional", {""}, Listing, "", 0},
+    {"after -- everything is positional", {"--", "--help", "-x"}, Listing, "", 0},
+    {"-- repeated", {"--", "--", "--"}, Listing, "", 0},
+    {"short help", {"-h"}, Help, "", 0},
+    {"long help", {"--help"}, Help, "", 0},
+    {"help before positionals", {"--help", "foo"}, Help, "", 0},
+    {"help after positionals", {"foo", "bar", "-h"}, Help, "", 0},
+    {"help given twice in one token", {"-hh"}, Help, "", 0},
+    {"help set true by value", {"--help=true"}, Help, "", 0},
+    {"help set by a letter's value", {"-h=1"}, Help, "", 0},
+    {"help set false by value", {"--help=false"}, Listing, "", 0},
+    {"help set false after set true", {"-h", "--help=F"}, Listing, "", 0},
+    {"unknown long flag", {"--verbose"}, "", failure("unknown flag: --verbose"), 1},
+    {"unknown long flag with a value", {"--verbose=3"}, "", failure("unknown flag: --verbose"), 1},
+    {"no abbreviations", {"--he"}, "", failure("unknown flag: --he"), 1},
+    {"unknown letter", {"-x"}, "", failure("unknown shorthand flag: 'x' in -x"), 1},
+    {"unknown letter before help", {"-xh"}, "", failure("unknown shorthand flag: 'x' in -xh"), 1},
+    {"unknown letter after help", {"-hx"}, "", failure("unknown shorthand flag: 'x' in -hx"), 1},
+    {"a quote as the letter", {"-'"}, "", failure("unknown shorthand flag: '\\'' in -'"), 1},
+    {"a letter past ASCII", {"-é"}, "", failure("unknown shorthand flag: 'é' in -é"), 1},
+    {"a byte that is not UTF-8 as the letter",
+     {"-\xff"},
+     "",
+     failure("unknown shorthand flag: '\\xff' in -\xff"),
+     1},
+    {"three dashes", {"---x"}, "", failure("bad flag syntax: ---x"), 1},
+    {"a long flag without a name", {"--=true"}, "", failure("bad flag syntax: --=true"), 1},
+    {"help with a word for a value",
+     {"--help=yes"},
+     "",
+     failure("invalid argument \"yes\" for \"-h, --help\" flag: not a boolean"),
+     1},
+    {"help with an empty value",
+     {"--help="},
+     "",
+     failure("invalid argument \"\" for \"-h, --help\" flag: not a boolean"),
+     1},
+    {"help with a single-letter value",
+     {"--help=y"},
+     "",
+     failure("invalid argument \"y\" for \"-h, --help\" flag: not a boolean"),
+     1},
+    {"help with controls, quotes and bad UTF-8 in its value",
+     {"--help=\x1b[2J\"\\\t\n\x7f\xc3(\xc2\x9b"},
+     "",
+     failure("invalid argument \"\\x1b[2J\\\"\\\\\\t\\n\\x7f\\xc3(\\u009b\" for \"-h, --help\" "
+             "flag: not a boolean"),
+     1},
+    {"an error after help wins", {"-h", "--verbose"}, "", failure("unknown flag: --verbose"), 1},
+    {"an error before help wins", {"--verbose", "-h"}, "", failure("unknown flag: --verbose"), 1},
+};
+
+void PrintTo(const Case& row, std::ostream* os) { *os << row.what; }
+
+class CommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(CommandLine, WritesExactlyTheContractedStreams) {
+    fakehid::install({});
+    const Case& row = GetParam();
+    const Captured run = runVornik(row.args);
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, row.err);
+    EXPECT_EQ(run.status, row.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(CommandLine, HelpDoesNotTouchTheHidLibrary) {
+    fakehid::install({});
+    runVornik({"--help"});
+    runVornik({"--verbose"});
+    EXPECT_EQ(fakehid::enumerations(), 0);
+    runVornik({});
+    EXPECT_EQ(fakehid::enumerations(), 1);
+}
+
+TEST(CommandLine, HugeAndManyArgumentsAreHandledWhole) {
+    fakehid::install({});
+    const std::string huge(1 << 20, 'a');
+    EXPECT_EQ(runVornik({huge}).out, Listing);
+    EXPECT_EQ(runVornik({"--" + huge}).err, failure("unknown flag: --" + huge));
+    EXPECT_EQ(runVornik(std::vector<std::string>(10000, "word")).out, Listing);
+    std::vector<std::string> many(10000, "word");
+    many.push_back("-h");
+    EXPECT_EQ(runVornik(many).out, Help);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <hidapi.h>
+#include <vector>
+
+/// A stand-in for the HID library, linked into the unit tests in place of hidapi.
+/// hid_enumerate hands out the installed entries, linked in order.
+namespace fakehid {
+
+/// Entries the next hid_enumerate lists; their strings must outlive the call.
+void install(std::vector<hid_device_info> entries);
+
+/// How often hid_enumerate was called since the last install.
+int enumerations();
+
+/// How often hid_free_enumeration released the list since the last install.
+int releases();
+
+/// The vendor and product IDs of the last hid_enumerate call.
+unsigned short lastVendorID();
+unsigned short lastProductID();
+
+/// An entry with every string absent and every number zero.
+hid_device_info entry();
+
+} // namespace fakehid

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The built binary as a user runs it: its streams and exit status.
+set -u
+vornik=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+usage=$'Usage:\n  vornik [flags]\n\nFlags:\n  -h, --help   help for vornik\n'
+help=$'A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n'"$usage"
+
+# check NAME STATUS STDOUT STDERR -- the last run's status and captured streams.
+check() {
+  local name=$1 status=$2 out=$3 err=$4
+  local got_out got_err
+  got_out=$(cat "$work/out"; echo .)
+  got_err=$(cat "$work/err"; echo .)
+  if [ "$got_status" != "$status" ] || [ "$got_out" != "$out." ] || [ "$got_err" != "$err." ]; then
+    echo "FAIL $name: status $got_status (want $status)"
+    diff <(printf %s "$out") "$work/out" | sed 's/^/  out: /'
+    diff <(printf %s "$err") "$work/err" | sed 's/^/  err: /'
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+"$vornik" --help >"$work/out" 2>"$work/err"; got_status=$?
+check "--help" 0 "$help" ""
+
+"$vornik" --verbose >"$work/out" 2>"$work/err"; got_status=$?
+check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknown flag: --verbose"$'\n'
+
+# This machine has no USB devices.
+"$vornik" foo bar >"$work/out" 2>"$work/err"; got_status=$?
+check "listing" 0 $'Found 0 Glorious devices.\n' ""
+
+"$vornik" >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
+check "listing into a full disk" 1 "" $'write error: No space left on device\n'
+
+"$vornik" --help >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
+check "help into a full disk" 1 "" $'write error: No space left on device\n'
+
+"$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
+check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
+
+total=6
+echo "$((total - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
