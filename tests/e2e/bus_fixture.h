@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// One USB device on the emulated bus, as a fixture line declares it.
+struct UsbDevice {
+    int bus = 1;
+    /// The port chain from the root hub; empty for the root hub itself.
+    std::vector<int> ports;
+    int address = 1;
+    std::uint16_t vendorID = 0;
+    std::uint16_t productID = 0;
+    std::uint16_t release = 0x0100;
+    std::uint8_t deviceClass = 0;
+    int configuration = 1;
+    /// The class of each interface, numbered from 0.
+    std::vector<std::uint8_t> interfaceClasses;
+    /// UTF-16 code units, so that a fixture can hold unpaired surrogates too.
+    std::optional<std::u16string> manufacturer;
+    std::optional<std::u16string> product;
+    std::optional<std::u16string> serial;
+    /// Overrides the length byte of the manufacturer's string descriptor.
+    std::optional<std::uint8_t> manufacturerLength;
+    bool openable = true;
+
+    /// The sysfs name: "usb1" for a root hub, "1-2.4" below it.
+    std::string sysname() const;
+    /// The device node below /dev: "bus/usb/001/002".
+    std::string node() const;
+};
+
+/// Reads a fixture: one device a line, `BUS-PORT[.PORT…] VID:PID [key=value…]`.
+/// The root hubs and the hubs on each port chain are added, ahead of the devices
+/// below them. Returns no devices and sets `error` for a malformed fixture.
+std::vector<UsbDevice> parseFixture(const std::string& text, std::string& error);
