@@ -49,6 +49,9 @@ char32_t decodeUtf8(const std::string& text, std::size_t& at) {
     return value;
 }
 
+// The most UTF-16 code units a string descriptor's one-byte length can cover.
+constexpr std::size_t MaxStringUnits = (255 - 2) / 2;
+
 // A quoted fixture string: UTF-8 with \e \n \t \\ \" \xNN (a code point) and
 // \uXXXX (one UTF-16 code unit, which may be an unpaired surrogate).
 std::u16string parseString(const std::string& quoted) {
@@ -82,6 +85,7 @@ std::u16string parseString(const std::string& quoted) {
         default: throw FixtureError(std::string("unknown escape \\") + escape);
         }
     }
+    if (out.size() > MaxStringUnits) throw FixtureError("a string longer than a descriptor holds");
     return out;
 }
 
