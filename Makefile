@@ -3,7 +3,7 @@
 BUILD := build
 ARGS ?=
 
-.PHONY: all deps build run test clean distclean
+.PHONY: all deps build run test bench clean distclean
 
 all: build
 
@@ -20,8 +20,14 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)"
 
+bench: build
+	@bench/run $(BUILD)
+
 clean:
 	@[ ! -d $(BUILD) ] || cmake --build $(BUILD) --target clean
 
-distclean:
+distbench: build
+	@bench/run $(BUILD)
+
+clean:
 	rm -rf build build-*

@@ -1,10 +1,7 @@
 #include "cli/output.h"
 
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
 
 namespace cli {
@@ -43,25 +40,6 @@ void Output::write(std::string_view text) {
         }
         text.remove_prefix(static_cast<std::size_t>(written));
     }
-}
-
-void Output::print(const char* format, ...) {
-    char small[512];
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(small, sizeof small, format, args);
-    va_end(args);
-    if (length >= 0 && static_cast<std::size_t>(length) < sizeof small) {
-        write(std::string_view(small, static_cast<std::size_t>(length)));
-    } else if (length >= 0) {
-        std::string large(static_cast<std::size_t>(length) + 1, '\0');
-        std::vsnprintf(large.data(), large.size(), format, again);
-        large.pop_back();
-        write(large);
-    }
-    va_end(again);
 }
 
 } // namespace cli

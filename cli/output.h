@@ -17,9 +17,6 @@ public:
     /// Writes `text` whole; after a failure nothing more is written.
     void write(std::string_view text);
 
-    /// Formats as printf does and writes the result as one piece.
-    __attribute__((format(printf, 2, 3))) void print(const char* format, ...);
-
     /// The errno of the first failed write, or 0 when every write succeeded.
     int error() const { return error_; }
 

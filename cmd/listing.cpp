@@ -1,9 +1,7 @@
 #include "cmd/listing.h"
 
-#include "cmd/terminal_text.h"
+#include "cmd/report_line.h"
 #include "devices/vid.h"
-
-#include <cinttypes>
 
 namespace cmd {
 
@@ -12,24 +10,35 @@ void runRoot(const cli::Context& context, std::span<const std::string_view>) {
     hidaccess::enumerateDevices(0, 0, [&](const hidaccess::DeviceRecord& record) {
         return printDevice(record, context.out, matches);
     });
-    context.out.print("Found %" PRId64 " Glorious devices.\n", matches);
+    ReportLine line;
+    context.out.write(line.start().text("Found ").decimal(matches).text(" Glorious devices.").end());
 }
 
+// Each line goes out as one write the moment it is formed. The numbers print as
+// "0x" and four digits, which printf's own "%#04x" would not do.
 std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& record, cli::Output& out,
                                             std::int64_t& matches) {
     if (record.VendorID == devices::VID) ++matches;
-    out.print("%s: ID %04x:%04x %s %s\n", record.Path.c_str(), record.VendorID, record.ProductID,
-              terminalSafe(record.MfrStr).c_str(), terminalSafe(record.ProductStr).c_str());
+    ReportLine line;
+    out.write(line.start()
+                  .text(record.Path)
+                  .text(": ID ")
+                  .hex4(record.VendorID)
+                  .text(":")
+                  .hex4(record.ProductID)
+                  .text(" ")
+                  .deviceText(record.MfrStr)
+                  .text(" ")
+                  .deviceText(record.ProductStr)
+                  .end());
     out.write("Device Information:\n");
-    out.print("\tPath         %s\n", record.Path.c_str());
-    // "0x" and then four digits: printf's own "%#04x" would count the prefix
-    // in the width and drop it for zero.
-    out.print("\tVendorID     0x%04x\n", record.VendorID);
-    out.print("\tProductID    0x%04x\n", record.ProductID);
-    out.print("\tUsagePage    0x%04x\n", record.UsagePage);
-    out.print("\tUsage        0x%04x\n", record.Usage);
-    out.print("\tInterfaceNbr %d\n", record.InterfaceNbr);
-    out.print("\tBusType      %s\n", hidaccess::busTypeName(record.BusType).c_str());
+    out.write(line.start().text("\tPath         ").text(record.Path).end());
+    out.write(line.start().text("\tVendorID     0x").hex4(record.VendorID).end());
+    out.write(line.start().text("\tProductID    0x").hex4(record.ProductID).end());
+    out.write(line.start().text("\tUsagePage    0x").hex4(record.UsagePage).end());
+    out.write(line.start().text("\tUsage        0x").hex4(record.Usage).end());
+    out.write(line.start().text("\tInterfaceNbr ").decimal(record.InterfaceNbr).end());
+    out.write(line.start().text("\tBusType      ").text(hidaccess::busTypeName(record.BusType)).end());
     out.write("\n");
     return std::nullopt;
 }

@@ -20,9 +20,7 @@ bool isC1InUtf8(std::string_view text, std::size_t at) {
 
 } // namespace
 
-std::string terminalSafe(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void appendTerminalSafe(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7F) {
@@ -33,7 +31,6 @@ std::string terminalSafe(std::string_view text) {
             out += static_cast<char>(byte);
         }
     }
-    return out;
 }
 
 } // namespace cmd

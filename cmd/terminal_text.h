@@ -5,9 +5,9 @@
 
 namespace cmd {
 
-/// Device-supplied `text` made safe to print on one terminal line: every C0 control,
-/// DEL and UTF-8-encoded C1 control becomes "\xNN" (ESC is "\x1b", U+009B is "\x9b").
-/// Everything else is kept byte for byte.
-std::string terminalSafe(std::string_view text);
+/// Appends device-supplied `text` to `out`, safe to print on one terminal line:
+/// every C0 control, DEL and UTF-8-encoded C1 control becomes "\xNN" (ESC is
+/// "\x1b", U+009B is "\x9b"). Everything else is kept byte for byte.
+void appendTerminalSafe(std::string& out, std::string_view text);
 
 } // namespace cmd

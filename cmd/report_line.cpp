@@ -1,0 +1,44 @@
+#include "cmd/report_line.h"
+
+#include "cmd/terminal_text.h"
+
+#include <charconv>
+
+namespace cmd {
+
+ReportLine& ReportLine::start() {
+    line_.clear();
+    return *this;
+}
+
+ReportLine& ReportLine::text(std::string_view piece) {
+    line_ += piece;
+    return *this;
+}
+
+ReportLine& ReportLine::deviceText(std::string_view piece) {
+    appendTerminalSafe(line_, piece);
+    return *this;
+}
+
+ReportLine& ReportLine::hex4(std::uint16_t value) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    const char digits[4] = {Digits[value >> 12], Digits[(value >> 8) & 0xF],
+                            Digits[(value >> 4) & 0xF], Digits[value & 0xF]};
+    line_.append(digits, sizeof digits);
+    return *this;
+}
+
+ReportLine& ReportLine::decimal(std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    line_.append(digits, result.ptr);
+    return *this;
+}
+
+std::string_view ReportLine::end() {
+    line_ += '\n';
+    return line_;
+}
+
+} // namespace cmd
