@@ -89,6 +89,15 @@ std::u16string parseString(const std::string& quoted) {
     return out;
 }
 
+std::vector<std::uint8_t> parseHex(const std::string& text) {
+    if (text.size() % 2 != 0) throw FixtureError("hex bytes come in pairs: " + text);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(number(text.substr(i, 2), 16, 0xFF)));
+    }
+    return bytes;
+}
+
 std::vector<std::uint8_t> parseInterfaces(const std::string& list) {
     std::vector<std::uint8_t> classes;
     if (list.empty()) return classes;
@@ -159,8 +168,8 @@ void parseOption(const std::string& word, UsbDevice& device) {
         device.configuration = static_cast<int>(number(value, 10, 255));
     } else if (key == "release") {
         device.release = static_cast<std::uint16_t>(number(value, 16, 0xFFFF));
-    } else if (key == "manufacturer-length") {
-        device.manufacturerLength = static_cast<std::uint8_t>(number(value, 10, 255));
+    } else if (key == "manufacturer-descriptor") {
+        device.manufacturerDescriptor = parseHex(value);
     } else {
         throw FixtureError("unknown option: " + word);
     }

@@ -22,8 +22,9 @@ struct UsbDevice {
     std::optional<std::u16string> manufacturer;
     std::optional<std::u16string> product;
     std::optional<std::u16string> serial;
-    /// Overrides the length byte of the manufacturer's string descriptor.
-    std::optional<std::uint8_t> manufacturerLength;
+    /// The manufacturer's string descriptor byte for byte, length and type
+    /// included, in place of one made from `manufacturer`.
+    std::optional<std::vector<std::uint8_t>> manufacturerDescriptor;
     bool openable = true;
 
     /// The sysfs name: "usb1" for a root hub, "1-2.4" below it.

@@ -51,7 +51,7 @@ Bytes descriptors(const UsbDevice& device) {
     append16(out, device.vendorID);
     append16(out, device.productID);
     append16(out, device.release);
-    out.push_back(device.manufacturer ? ManufacturerIndex : 0);
+    out.push_back(device.manufacturer || device.manufacturerDescriptor ? ManufacturerIndex : 0);
     out.push_back(device.product ? ProductIndex : 0);
     out.push_back(device.serial ? SerialIndex : 0);
     out.push_back(1);
@@ -115,21 +115,24 @@ std::string describe(const UsbDevice& device) {
     return text.str();
 }
 
-Bytes stringDescriptor(const std::u16string& text, std::optional<std::uint8_t> length) {
+Bytes stringDescriptor(const std::u16string& text) {
     Bytes out{0, StringDescriptor};
     for (const char16_t unit : text) append16(out, unit);
-    out[0] = length ? *length : static_cast<std::uint8_t>(std::min<std::size_t>(out.size(), 255));
+    out[0] = static_cast<std::uint8_t>(out.size());
     return out;
 }
 
 // What a GET_DESCRIPTOR(STRING) request for `index` returns; nothing means a stall.
 std::optional<Bytes> stringFor(const UsbDevice& device, std::uint8_t index) {
     if (index == 0) return Bytes{4, StringDescriptor, 0x09, 0x04};
-    if (index == ManufacturerIndex && device.manufacturer) {
-        return stringDescriptor(*device.manufacturer, device.manufacturerLength);
+    if (index == ManufacturerIndex && device.manufacturerDescriptor) {
+        return *device.manufacturerDescriptor;
     }
-    if (index == ProductIndex && device.product) return stringDescriptor(*device.product, {});
-    if (index == SerialIndex && device.serial) return stringDescriptor(*device.serial, {});
+    if (index == ManufacturerIndex && device.manufacturer) {
+        return stringDescriptor(*device.manufacturer);
+    }
+    if (index == ProductIndex && device.product) return stringDescriptor(*device.product);
+    if (index == SerialIndex && device.serial) return stringDescriptor(*device.serial);
     return std::nullopt;
 }
 

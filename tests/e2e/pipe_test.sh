@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# A reader that stops early (`vornik | head -1`) on a large bus: vornik ends
+# quietly, killed by SIGPIPE or already finished, and never hangs.
+#   pipe_test.sh HARNESS VORNIK FIXTURE GOLDEN
+set -u
+harness=$1 vornik=$2 fixture=$3 golden=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+timeout 120 umockdev-wrapper "$harness" "$fixture" -- \
+  sh -c '"$1" 2>"$2/err"; echo $? >"$2/status"' sh "$vornik" "$work" | head -1 >"$work/first"
+failed=0
+status=$(cat "$work/status" 2>/dev/null || echo none)
+case $status in
+  0 | 141) ;;
+  *) echo "vornik ended with status $status, want 0 or 141 (SIGPIPE)"; failed=1 ;;
+esac
+if [ -s "$work/err" ]; then
+  echo "standard error is not empty:"; head -5 "$work/err"; failed=1
+fi
+if [ "$(cat "$work/first")" != "$(head -1 "$golden")" ]; then
+  echo "head -1 read '$(cat "$work/first")', want '$(head -1 "$golden")'"; failed=1
+fi
+exit "$failed"
