@@ -2,8 +2,9 @@
 # Build progress goes to standard error, so that `make run` prints only the report.
 BUILD := build
 ARGS ?=
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench clean distclean
+.PHONY: all deps build run test bench sanitize memcheck fuzz clean distclean
 
 all: build
 
@@ -20,13 +21,51 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)"
 
+memcheck: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)" -L memcheck
+
+# umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
+sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON >&2
+	@cmake --build build-sanitize -j "$$(nproc)" -- --no-print-directory >&2
+	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir build-sanitize --output-on-failure -j "$$(nproc)"
+
+# New inputs go to build-fuzz/corpus; the seeds are the parser table's cases.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
+	@cmake --build build-fuzz -j "$$(nproc)" --target command_line_fuzz -- --no-print-directory >&2
+	@mkdir -p build-fuzz/corpus
+	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/corpus tests/fuzz/seeds
+
 bench: build
 	@bench/run $(BUILD)
 
 clean:
 	@[ ! -d $(BUILD) ] || cmake --build $(BUILD) --target clean
 
-distbench: build
+distmemcheck: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)" -L memcheck
+
+# umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
+sanitize: deps
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON >&2
+	@cmake --build build-sanitize -j "$$(nproc)" -- --no-print-directory >&2
+	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir build-sanitize --output-on-failure -j "$$(nproc)"
+
+# New inputs go to build-fuzz/corpus; the seeds are the parser table's cases.
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
+	@cmake --build build-fuzz -j "$$(nproc)" --target command_line_fuzz -- --no-print-directory >&2
+	@mkdir -p build-fuzz/corpus
+	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  build-fuzz/corpus tests/fuzz/seeds
+
+bench: build
 	@bench/run $(BUILD)
 
 clean:

@@ -1,22 +1,14 @@
 #include "tests/capture.h"
+#include "tests/expected_texts.h"
 #include "tests/fake_hidapi.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const std::string Usage = "Usage:\n"
-                          "  vornik [flags]\n"
-                          "\n"
-                          "Flags:\n"
-                          "  -h, --help   help for vornik\n";
-const std::string Help =
-    "A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n" + Usage;
-const std::string Listing = "Found 0 Glorious devices.\n";
-
-std::string failure(const std::string& message) {
-    return "Error: " + message + "\n" + Usage + "\n" + message + "\n";
-}
+using expected::failure;
+using expected::Help;
+const std::string& Listing = expected::EmptyListing;
 
 struct Case {
     const char* what;
