@@ -4,7 +4,7 @@ BUILD := build
 ARGS ?=
 FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test bench sanitize memcheck fuzz clean distclean
+.PHONY: all deps build run test bench sanitize memcheck fuzz package clean distclean
 
 all: build
 
@@ -40,6 +40,9 @@ fuzz: deps
 	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  build-fuzz/corpus tests/fuzz/seeds
 
+package: build
+	@cd $(BUILD) && cpack >&2
+
 bench: build
 	@bench/run $(BUILD)
 
@@ -64,6 +67,9 @@ fuzz: deps
 	@mkdir -p build-fuzz/corpus
 	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  build-fuzz/corpus tests/fuzz/seeds
+
+package: build
+	@cd $(BUILD) && cpack >&2
 
 bench: build
 	@bench/run $(BUILD)
