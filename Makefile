@@ -3,8 +3,9 @@
 BUILD := build
 ARGS ?=
 FUZZ_SECONDS ?= 60
+JOBS := $(shell nproc)
 
-.PHONY: all deps build run test bench sanitize memcheck fuzz package clean distclean
+.PHONY: all deps build run test memcheck sanitize fuzz package bench clean distclean
 
 all: build
 
@@ -13,29 +14,29 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >&2
-	@cmake --build $(BUILD) -j "$$(nproc)" -- --no-print-directory >&2
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory >&2
 
 run: build
 	@./$(BUILD)/vornik $(ARGS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)"
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 memcheck: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)" -L memcheck
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L memcheck
 
 # umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
 sanitize: deps
 	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON >&2
-	@cmake --build build-sanitize -j "$$(nproc)" -- --no-print-directory >&2
+	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory >&2
 	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --test-dir build-sanitize --output-on-failure -j "$$(nproc)"
+	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
 # New inputs go to build-fuzz/corpus; the seeds are the parser table's cases.
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
-	@cmake --build build-fuzz -j "$$(nproc)" --target command_line_fuzz -- --no-print-directory >&2
+	@cmake --build build-fuzz -j $(JOBS) --target command_line_fuzz -- --no-print-directory >&2
 	@mkdir -p build-fuzz/corpus
 	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 	  build-fuzz/corpus tests/fuzz/seeds
@@ -49,30 +50,5 @@ bench: build
 clean:
 	@[ ! -d $(BUILD) ] || cmake --build $(BUILD) --target clean
 
-distmemcheck: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j "$$(nproc)" -L memcheck
-
-# umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
-sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON >&2
-	@cmake --build build-sanitize -j "$$(nproc)" -- --no-print-directory >&2
-	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --test-dir build-sanitize --output-on-failure -j "$$(nproc)"
-
-# New inputs go to build-fuzz/corpus; the seeds are the parser table's cases.
-fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
-	@cmake --build build-fuzz -j "$$(nproc)" --target command_line_fuzz -- --no-print-directory >&2
-	@mkdir -p build-fuzz/corpus
-	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  build-fuzz/corpus tests/fuzz/seeds
-
-package: build
-	@cd $(BUILD) && cpack >&2
-
-bench: build
-	@bench/run $(BUILD)
-
-clean:
+distclean:
 	rm -rf build build-*
