@@ -1,6 +1,7 @@
 #include "cli/flags.h"
 
 #include "cli/quote.h"
+#include "cli/utf8.h"
 
 #include <array>
 
@@ -17,9 +18,11 @@ std::optional<bool> parseBool(std::string_view text) {
     static constexpr std::array<std::string_view, 6> falsehoods{"0",     "f",     "F",
                                                                 "FALSE", "false", "False"};
     for (const auto word : truths)
-        if (text == word) return true;
+        if (text == word)
+            return true;
     for (const auto word : falsehoods)
-        if (text == word) return false;
+        if (text == word)
+            return false;
     return std::nullopt;
 }
 
@@ -41,7 +44,8 @@ std::optional<Error> parseLongFlag(std::string_view token, ParsedLine& parsed) {
     }
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    if (name != HelpName) return Error{"unknown flag: --" + std::string(name)};
+    if (name != HelpName)
+        return Error{"unknown flag: --" + std::string(name)};
     if (equals == std::string_view::npos) {
         parsed.help = true;
         return std::nullopt;
@@ -59,7 +63,8 @@ std::optional<Error> parseLetters(std::string_view token, ParsedLine& parsed) {
             return Error{"unknown shorthand flag: " + quoteCharacter(letter) + " in " +
                          std::string(token)};
         }
-        if (letters.size() > 2 && letters[1] == '=') return setHelp(letters.substr(2), parsed);
+        if (letters.size() > 2 && letters[1] == '=')
+            return setHelp(letters.substr(2), parsed);
         parsed.help = true;
         letters.remove_prefix(1);
     }
@@ -83,7 +88,8 @@ std::optional<Error> parseFlags(std::span<const std::string_view> args, ParsedLi
         } else {
             parsed.positionals.push_back(token);
         }
-        if (error) return error;
+        if (error)
+            return error;
     }
     return std::nullopt;
 }

@@ -8,7 +8,9 @@ namespace cli {
 
 namespace {
 
-bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
+bool isOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1 || errno != EBADF;
+}
 
 // Without this, the first file the program opens would become its standard
 // output, and the report would be written into it.
@@ -35,7 +37,8 @@ void Output::write(std::string_view text) {
     while (!text.empty() && error_ == 0) {
         const ssize_t written = ::write(fd_, text.data(), text.size());
         if (written < 0) {
-            if (errno != EINTR) error_ = errno;
+            if (errno != EINTR)
+                error_ = errno;
             continue;
         }
         text.remove_prefix(static_cast<std::size_t>(written));

@@ -7,7 +7,7 @@ namespace cli {
 /// A standard stream written straight to its file descriptor, one write per piece,
 /// with no buffering. The first failed write is kept so that it can be reported once.
 class Output {
-public:
+  public:
     /// Output to `fd`. A descriptor the process was started without is reserved
     /// (so that no file opened later can take its number) and reported as failed.
     static Output standard(int fd);
@@ -20,7 +20,7 @@ public:
     /// The errno of the first failed write, or 0 when every write succeeded.
     int error() const { return error_; }
 
-private:
+  private:
     int fd_;
     int error_ = 0;
 };

@@ -12,7 +12,4 @@ std::string quote(std::string_view text);
 /// One character in single quotes, escaped as `quote` does.
 std::string quoteCharacter(std::string_view character);
 
-/// The length of the UTF-8 sequence at the start of `text`, or 0 if it is not one.
-std::size_t utf8SequenceLength(std::string_view text);
-
 } // namespace cli

@@ -11,14 +11,16 @@ void runRoot(const cli::Context& context, std::span<const std::string_view>) {
         return printDevice(record, context.out, matches);
     });
     ReportLine line;
-    context.out.write(line.start().text("Found ").decimal(matches).text(" Glorious devices.").end());
+    context.out.write(
+        line.start().text("Found ").decimal(matches).text(" Glorious devices.").end());
 }
 
 // Each line goes out as one write the moment it is formed. The numbers print as
 // "0x" and four digits, which printf's own "%#04x" would not do.
 std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& record, cli::Output& out,
                                             std::int64_t& matches) {
-    if (record.VendorID == devices::VID) ++matches;
+    if (record.VendorID == devices::VID)
+        ++matches;
     ReportLine line;
     out.write(line.start()
                   .text(record.Path)
@@ -38,7 +40,8 @@ std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& recor
     out.write(line.start().text("\tUsagePage    0x").hex4(record.UsagePage).end());
     out.write(line.start().text("\tUsage        0x").hex4(record.Usage).end());
     out.write(line.start().text("\tInterfaceNbr ").decimal(record.InterfaceNbr).end());
-    out.write(line.start().text("\tBusType      ").text(hidaccess::busTypeName(record.BusType)).end());
+    out.write(
+        line.start().text("\tBusType      ").text(hidaccess::busTypeName(record.BusType)).end());
     out.write("\n");
     return std::nullopt;
 }

@@ -9,7 +9,7 @@ namespace cmd {
 /// One line of the report, built piece by piece without printf, so that no
 /// device text can ever act as a format. Its buffer is reused from line to line.
 class ReportLine {
-public:
+  public:
     /// Empties the line for the next one.
     ReportLine& start();
     ReportLine& text(std::string_view piece);
@@ -21,7 +21,7 @@ public:
     /// The line with its newline, valid until the next start().
     std::string_view end();
 
-private:
+  private:
     std::string line_;
 };
 

@@ -36,7 +36,8 @@ std::optional<Error> enumerateDevices(std::uint16_t vendorID, std::uint16_t prod
                                       const Visitor& visit) {
     const Enumeration list(hid_enumerate(vendorID, productID));
     for (const hid_device_info* entry = list.get(); entry != nullptr; entry = entry->next) {
-        if (auto error = visit(toRecord(*entry))) return error;
+        if (auto error = visit(toRecord(*entry)))
+            return error;
     }
     return std::nullopt;
 }

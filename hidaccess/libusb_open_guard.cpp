@@ -16,7 +16,8 @@ extern "C" int libusb_open(libusb_device* device, libusb_device_handle** handle)
     using Open = int (*)(libusb_device*, libusb_device_handle**);
     static const auto libusbOpen = reinterpret_cast<Open>(dlsym(RTLD_NEXT, "libusb_open"));
     const int result = libusbOpen ? libusbOpen(device, handle) : LIBUSB_ERROR_NOT_SUPPORTED;
-    if (result != LIBUSB_SUCCESS) *handle = nullptr;
+    if (result != LIBUSB_SUCCESS)
+        *handle = nullptr;
     return result;
 }
 

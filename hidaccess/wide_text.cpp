@@ -14,7 +14,8 @@ bool isScalarValue(char32_t value) {
 }
 
 void appendUtf8(std::string& out, char32_t value) {
-    if (!isScalarValue(value)) value = ReplacementCharacter;
+    if (!isScalarValue(value))
+        value = ReplacementCharacter;
     if (value < 0x80) {
         out += static_cast<char>(value);
     } else if (value < 0x800) {
@@ -35,14 +36,16 @@ void appendUtf8(std::string& out, char32_t value) {
 std::string toUtf8(const wchar_t* wide, std::size_t length) {
     std::string text;
     text.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) appendUtf8(text, static_cast<char32_t>(wide[i]));
+    for (std::size_t i = 0; i < length; ++i)
+        appendUtf8(text, static_cast<char32_t>(wide[i]));
     return text;
 }
 
 } // namespace
 
 std::string toMultibyte(const wchar_t* wide) {
-    if (wide == nullptr) return {};
+    if (wide == nullptr)
+        return {};
     const std::size_t length = std::wcslen(wide);
     std::string buffer((length + 1) * MB_CUR_MAX, '\0');
     // The program never sets a locale, so this is the C locale, which stops at

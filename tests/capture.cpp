@@ -11,9 +11,10 @@
 namespace {
 
 class MemoryFile {
-public:
+  public:
     MemoryFile() : fd_(memfd_create("vornik-capture", MFD_CLOEXEC)) {
-        if (fd_ < 0) throw std::runtime_error("memfd_create failed");
+        if (fd_ < 0)
+            throw std::runtime_error("memfd_create failed");
     }
     ~MemoryFile() { close(fd_); }
     MemoryFile(const MemoryFile&) = delete;
@@ -26,14 +27,15 @@ public:
         char chunk[4096];
         for (off_t at = 0;;) {
             const ssize_t n = pread(fd_, chunk, sizeof chunk, at);
-            if (n <= 0) break;
+            if (n <= 0)
+                break;
             text.append(chunk, static_cast<std::size_t>(n));
             at += n;
         }
         return text;
     }
 
-private:
+  private:
     int fd_;
 };
 

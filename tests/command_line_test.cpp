@@ -80,7 +80,9 @@ const Case Cases[] = {
     {"an error before help wins", {"--verbose", "-h"}, "", failure("unknown flag: --verbose"), 1},
 };
 
-void PrintTo(const Case& row, std::ostream* os) { *os << row.what; }
+void PrintTo(const Case& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class CommandLine : public testing::TestWithParam<Case> {};
 

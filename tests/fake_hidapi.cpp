@@ -20,12 +20,22 @@ void install(std::vector<hid_device_info> entries) {
     releaseCount = 0;
 }
 
-int enumerations() { return enumerationCount; }
-int releases() { return releaseCount; }
-unsigned short lastVendorID() { return vendorAsked; }
-unsigned short lastProductID() { return productAsked; }
+int enumerations() {
+    return enumerationCount;
+}
+int releases() {
+    return releaseCount;
+}
+unsigned short lastVendorID() {
+    return vendorAsked;
+}
+unsigned short lastProductID() {
+    return productAsked;
+}
 
-hid_device_info entry() { return hid_device_info{}; }
+hid_device_info entry() {
+    return hid_device_info{};
+}
 
 } // namespace fakehid
 
@@ -33,7 +43,8 @@ extern "C" hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned sho
     ++enumerationCount;
     vendorAsked = vendor_id;
     productAsked = product_id;
-    if (listed.empty()) return nullptr;
+    if (listed.empty())
+        return nullptr;
     for (std::size_t i = 0; i < listed.size(); ++i) {
         listed[i].next = i + 1 < listed.size() ? &listed[i + 1] : nullptr;
     }
@@ -41,6 +52,7 @@ extern "C" hid_device_info* hid_enumerate(unsigned short vendor_id, unsigned sho
 }
 
 extern "C" void hid_free_enumeration(hid_device_info* devs) {
-    if (devs != listed.data()) std::abort();
+    if (devs != listed.data())
+        std::abort();
     ++releaseCount;
 }

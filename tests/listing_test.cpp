@@ -21,7 +21,9 @@ hid_device_info device(const char* path, unsigned short vendor, unsigned short p
     return entry;
 }
 
-std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n') + 1); }
+std::string firstLine(const std::string& text) {
+    return text.substr(0, text.find('\n') + 1);
+}
 
 TEST(Listing, ReportsEveryEntryAndCountsTheGloriousOnes) {
     hid_device_info keyboard = device("1-2:1.0", 0x046d, 0xc31c, L"Logitech", L"USB Keyboard", 0);
@@ -117,18 +119,16 @@ const StringCase StringCases[] = {
     {"empty strings", L"", L"", "1-1:1.0: ID 258a:0036  \n"},
     {"ASCII", L"Glorious", L"Model D", "1-1:1.0: ID 258a:0036 Glorious Model D\n"},
     {"past ASCII in UTF-8", L"café", L"Keyboard™ 😀", "1-1:1.0: ID 258a:0036 café Keyboard™ 😀\n"},
-    {"values that are not scalar values",
-     L"a\xd800z",
-     L"\x110000",
+    {"values that are not scalar values", L"a\xd800z", L"\x110000",
      "1-1:1.0: ID 258a:0036 a\xef\xbf\xbdz \xef\xbf\xbd\n"},
     {"printf directives stay text", L"%s%n%x", L"%%d", "1-1:1.0: ID 258a:0036 %s%n%x %%d\n"},
-    {"controls are escaped",
-     L"\x1b[2J\a",
-     L"a\nb\tc\x7f\x9b\x85",
+    {"controls are escaped", L"\x1b[2J\a", L"a\nb\tc\x7f\x9b\x85",
      "1-1:1.0: ID 258a:0036 \\x1b[2J\\x07 a\\x0ab\\x09c\\x7f\\x9b\\x85\n"},
 };
 
-void PrintTo(const StringCase& row, std::ostream* os) { *os << row.what; }
+void PrintTo(const StringCase& row, std::ostream* os) {
+    *os << row.what;
+}
 
 class DeviceStrings : public testing::TestWithParam<StringCase> {};
 

@@ -23,7 +23,8 @@ unsigned long number(const std::string& text, int base, unsigned long max) {
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used == 0 || used != text.size() || value > max) throw FixtureError("bad number: " + text);
+    if (used == 0 || used != text.size() || value > max)
+        throw FixtureError("bad number: " + text);
     return value;
 }
 
@@ -40,7 +41,8 @@ void appendUtf16(std::u16string& out, char32_t value) {
 // Decodes the UTF-8 character at `text[at]` and moves past it.
 char32_t decodeUtf8(const std::string& text, std::size_t& at) {
     const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80) return lead;
+    if (lead < 0x80)
+        return lead;
     const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
     char32_t value = lead & (0x3F >> extra);
     for (int i = 0; i < extra && at < text.size(); ++i) {
@@ -65,15 +67,28 @@ std::u16string parseString(const std::string& quoted) {
             appendUtf16(out, decodeUtf8(text, at));
             continue;
         }
-        if (++at == text.size()) throw FixtureError("a string ends in a backslash");
+        if (++at == text.size())
+            throw FixtureError("a string ends in a backslash");
         const char escape = text[at++];
         switch (escape) {
-        case 'e': out += u'\x1b'; break;
-        case 'n': out += u'\n'; break;
-        case 't': out += u'\t'; break;
-        case 'a': out += u'\a'; break;
-        case '\\': out += u'\\'; break;
-        case '"': out += u'"'; break;
+        case 'e':
+            out += u'\x1b';
+            break;
+        case 'n':
+            out += u'\n';
+            break;
+        case 't':
+            out += u'\t';
+            break;
+        case 'a':
+            out += u'\a';
+            break;
+        case '\\':
+            out += u'\\';
+            break;
+        case '"':
+            out += u'"';
+            break;
         case 'x':
             out += static_cast<char16_t>(number(text.substr(at, 2), 16, 0xFF));
             at += 2;
@@ -82,15 +97,18 @@ std::u16string parseString(const std::string& quoted) {
             out += static_cast<char16_t>(number(text.substr(at, 4), 16, 0xFFFF));
             at += 4;
             break;
-        default: throw FixtureError(std::string("unknown escape \\") + escape);
+        default:
+            throw FixtureError(std::string("unknown escape \\") + escape);
         }
     }
-    if (out.size() > MaxStringUnits) throw FixtureError("a string longer than a descriptor holds");
+    if (out.size() > MaxStringUnits)
+        throw FixtureError("a string longer than a descriptor holds");
     return out;
 }
 
 std::vector<std::uint8_t> parseHex(const std::string& text) {
-    if (text.size() % 2 != 0) throw FixtureError("hex bytes come in pairs: " + text);
+    if (text.size() % 2 != 0)
+        throw FixtureError("hex bytes come in pairs: " + text);
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < text.size(); i += 2) {
         bytes.push_back(static_cast<std::uint8_t>(number(text.substr(i, 2), 16, 0xFF)));
@@ -100,7 +118,8 @@ std::vector<std::uint8_t> parseHex(const std::string& text) {
 
 std::vector<std::uint8_t> parseInterfaces(const std::string& list) {
     std::vector<std::uint8_t> classes;
-    if (list.empty()) return classes;
+    if (list.empty())
+        return classes;
     std::stringstream words(list);
     for (std::string word; std::getline(words, word, ',');) {
         if (word == "hid") {
@@ -126,28 +145,34 @@ std::vector<std::string> splitWords(const std::string& line) {
             word += line[++i];
             continue;
         }
-        if (c == '"') quoted = !quoted;
+        if (c == '"')
+            quoted = !quoted;
         if (!quoted && (c == ' ' || c == '\t')) {
-            if (!word.empty()) words.push_back(word);
+            if (!word.empty())
+                words.push_back(word);
             word.clear();
         } else {
             word += c;
         }
     }
-    if (quoted) throw FixtureError("an unterminated string");
-    if (!word.empty()) words.push_back(word);
+    if (quoted)
+        throw FixtureError("an unterminated string");
+    if (!word.empty())
+        words.push_back(word);
     return words;
 }
 
 void parseLocation(const std::string& location, UsbDevice& device) {
     const std::size_t dash = location.find('-');
-    if (dash == std::string::npos) throw FixtureError("a location is BUS-PORT[.PORT…]: " + location);
+    if (dash == std::string::npos)
+        throw FixtureError("a location is BUS-PORT[.PORT…]: " + location);
     device.bus = static_cast<int>(number(location.substr(0, dash), 10, 127));
     std::stringstream ports(location.substr(dash + 1));
     for (std::string port; std::getline(ports, port, '.');) {
         device.ports.push_back(static_cast<int>(number(port, 10, 31)));
     }
-    if (device.ports.empty() || device.ports.size() > 7) throw FixtureError("bad port chain");
+    if (device.ports.empty() || device.ports.size() > 7)
+        throw FixtureError("bad port chain");
 }
 
 void parseOption(const std::string& word, UsbDevice& device) {
@@ -176,16 +201,19 @@ void parseOption(const std::string& word, UsbDevice& device) {
 }
 
 UsbDevice parseDevice(const std::vector<std::string>& words) {
-    if (words.size() < 2) throw FixtureError("a device needs a location and VID:PID");
+    if (words.size() < 2)
+        throw FixtureError("a device needs a location and VID:PID");
     UsbDevice device;
     device.interfaceClasses = {HidClass};
     parseLocation(words[0], device);
     const std::string& ids = words[1];
     const std::size_t colon = ids.find(':');
-    if (colon == std::string::npos) throw FixtureError("IDs are VID:PID in hex: " + ids);
+    if (colon == std::string::npos)
+        throw FixtureError("IDs are VID:PID in hex: " + ids);
     device.vendorID = static_cast<std::uint16_t>(number(ids.substr(0, colon), 16, 0xFFFF));
     device.productID = static_cast<std::uint16_t>(number(ids.substr(colon + 1), 16, 0xFFFF));
-    for (std::size_t i = 2; i < words.size(); ++i) parseOption(words[i], device);
+    for (std::size_t i = 2; i < words.size(); ++i)
+        parseOption(words[i], device);
     return device;
 }
 
@@ -211,13 +239,15 @@ void place(UsbDevice device, std::vector<UsbDevice>& devices, std::map<std::stri
                                                                  device.ports.begin() +
                                                                      static_cast<long>(depth)));
         if (placed[step.sysname()]) {
-            if (last) throw FixtureError("two devices at " + step.sysname());
+            if (last)
+                throw FixtureError("two devices at " + step.sysname());
             continue;
         }
         placed[step.sysname()] = true;
         int& address = nextAddress[step.bus];
         step.address = ++address;
-        if (step.address > 127) throw FixtureError("more than 127 devices on a bus");
+        if (step.address > 127)
+            throw FixtureError("more than 127 devices on a bus");
         devices.push_back(std::move(step));
     }
 }
@@ -227,7 +257,8 @@ void place(UsbDevice device, std::vector<UsbDevice>& devices, std::map<std::stri
 std::string UsbDevice::sysname() const {
     std::string name = ports.empty() ? "usb" + std::to_string(bus) : std::to_string(bus) + "-";
     for (std::size_t i = 0; i < ports.size(); ++i) {
-        if (i > 0) name += '.';
+        if (i > 0)
+            name += '.';
         name += std::to_string(ports[i]);
     }
     return name;
@@ -249,7 +280,8 @@ std::vector<UsbDevice> parseFixture(const std::string& text, std::string& error)
         for (std::string line; std::getline(lines, line);) {
             ++lineNumber;
             const std::vector<std::string> words = splitWords(line);
-            if (words.empty() || words[0].starts_with("#")) continue;
+            if (words.empty() || words[0].starts_with("#"))
+                continue;
             place(parseDevice(words), devices, placed, nextAddress);
         }
     } catch (const FixtureError& failure) {

@@ -61,11 +61,13 @@ Bytes descriptors(const UsbDevice& device) {
                            static_cast<std::uint8_t>(device.configuration), 0, 0x80, 50});
     for (std::size_t i = 0; i < device.interfaceClasses.size(); ++i) {
         const std::uint8_t interfaceClass = device.interfaceClasses[i];
-        out.insert(out.end(), {9, 0x04, static_cast<std::uint8_t>(i), 0, 1, interfaceClass, 0, 0, 0});
+        out.insert(out.end(),
+                   {9, 0x04, static_cast<std::uint8_t>(i), 0, 1, interfaceClass, 0, 0, 0});
         if (interfaceClass == 0x03) {
             out.insert(out.end(), {9, 0x21, 0x11, 0x01, 0, 1, 0x22, 0x34, 0});
         }
-        out.insert(out.end(), {7, 0x05, static_cast<std::uint8_t>(0x81 + (i & 0x0F)), 0x03, 8, 0, 10});
+        out.insert(out.end(),
+                   {7, 0x05, static_cast<std::uint8_t>(0x81 + (i & 0x0F)), 0x03, 8, 0, 10});
     }
     const std::size_t total = out.size() - configStart;
     out[configStart + 2] = static_cast<std::uint8_t>(total & 0xFF);
@@ -87,7 +89,8 @@ std::string sysfsPath(const UsbDevice& device) {
     std::string path = "/devices/usb" + std::to_string(device.bus);
     std::string name = std::to_string(device.bus) + "-";
     for (std::size_t i = 0; i < device.ports.size(); ++i) {
-        if (i > 0) name += '.';
+        if (i > 0)
+            name += '.';
         name += std::to_string(device.ports[i]);
         path += "/" + name;
     }
@@ -103,7 +106,8 @@ std::string describe(const UsbDevice& device) {
     const std::string deviceNumber = numbers;
     std::ostringstream text;
     text << "P: " << sysfsPath(device) << "\n";
-    if (device.openable) text << "N: " << device.node() << "\n";
+    if (device.openable)
+        text << "N: " << device.node() << "\n";
     text << "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
          << "E: DEVNAME=/dev/" << device.node() << "\n"
          << "E: BUSNUM=" << busNumber << "\nE: DEVNUM=" << deviceNumber << "\n"
@@ -117,41 +121,49 @@ std::string describe(const UsbDevice& device) {
 
 Bytes stringDescriptor(const std::u16string& text) {
     Bytes out{0, StringDescriptor};
-    for (const char16_t unit : text) append16(out, unit);
+    for (const char16_t unit : text)
+        append16(out, unit);
     out[0] = static_cast<std::uint8_t>(out.size());
     return out;
 }
 
 // What a GET_DESCRIPTOR(STRING) request for `index` returns; nothing means a stall.
 std::optional<Bytes> stringFor(const UsbDevice& device, std::uint8_t index) {
-    if (index == 0) return Bytes{4, StringDescriptor, 0x09, 0x04};
+    if (index == 0)
+        return Bytes{4, StringDescriptor, 0x09, 0x04};
     if (index == ManufacturerIndex && device.manufacturerDescriptor) {
         return *device.manufacturerDescriptor;
     }
     if (index == ManufacturerIndex && device.manufacturer) {
         return stringDescriptor(*device.manufacturer);
     }
-    if (index == ProductIndex && device.product) return stringDescriptor(*device.product);
-    if (index == SerialIndex && device.serial) return stringDescriptor(*device.serial);
+    if (index == ProductIndex && device.product)
+        return stringDescriptor(*device.product);
+    if (index == SerialIndex && device.serial)
+        return stringDescriptor(*device.serial);
     return std::nullopt;
 }
 
 // Answers the usbfs requests libusb makes while hidapi enumerates. URBs complete
 // as they are submitted and wait for their reap.
 class UsbfsEmulation {
-public:
+  public:
     explicit UsbfsEmulation(const std::vector<UsbDevice>& devices) {
-        for (const UsbDevice& device : devices) byNode_["/dev/" + device.node()] = &device;
+        for (const UsbDevice& device : devices)
+            byNode_["/dev/" + device.node()] = &device;
     }
 
     gboolean handle(UMockdevIoctlClient* client) {
         const std::lock_guard lock(mutex_);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
         switch (umockdev_ioctl_client_get_request(client)) {
-        case USBDEVFS_GET_CAPABILITIES: return capabilities(client, arg);
-        case USBDEVFS_SUBMITURB: return submit(client, arg);
+        case USBDEVFS_GET_CAPABILITIES:
+            return capabilities(client, arg);
+        case USBDEVFS_SUBMITURB:
+            return submit(client, arg);
         case USBDEVFS_REAPURB:
-        case USBDEVFS_REAPURBNDELAY: return reap(client, arg);
+        case USBDEVFS_REAPURBNDELAY:
+            return reap(client, arg);
         default:
             umockdev_ioctl_client_complete(client, -1, ENOTTY);
             return TRUE;
@@ -160,11 +172,12 @@ public:
 
     ~UsbfsEmulation() {
         for (auto& [client, urbs] : pending_) {
-            for (UMockdevIoctlData* urb : urbs) g_object_unref(urb);
+            for (UMockdevIoctlData* urb : urbs)
+                g_object_unref(urb);
         }
     }
 
-private:
+  private:
     static gboolean capabilities(UMockdevIoctlClient* client, UMockdevIoctlData* arg) {
         UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(guint32), nullptr);
         const guint32 caps = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
@@ -203,7 +216,8 @@ private:
         const std::uint8_t index = buffer[2];
         const std::size_t wanted = buffer[6] | (buffer[7] << 8);
         std::optional<Bytes> reply;
-        if (request == GetDescriptor && type == StringDescriptor) reply = stringFor(device, index);
+        if (request == GetDescriptor && type == StringDescriptor)
+            reply = stringFor(device, index);
         if (!reply) {
             urb.status = -EPIPE;
             urb.actual_length = 0;
@@ -242,7 +256,8 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer emula
 
 bool readFile(const char* path, std::string& text) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
+    if (!file)
+        return false;
     std::ostringstream contents;
     contents << file.rdbuf();
     text = contents.str();
@@ -310,12 +325,14 @@ int main(int argc, char** argv) {
             !umockdev_testbed_add_from_string(testbed, describe(device).c_str(), &failure)) {
             std::fprintf(stderr, "emulated_bus: %s: %s\n", device.sysname().c_str(),
                          failure ? failure->message : "cannot add");
-            if (failure) g_error_free(failure);
+            if (failure)
+                g_error_free(failure);
             status = 2;
             break;
         }
     }
-    if (status == 0) status = runCommand(argv + 3);
+    if (status == 0)
+        status = runCommand(argv + 3);
     g_object_unref(handler);
     g_object_unref(testbed);
     return status;

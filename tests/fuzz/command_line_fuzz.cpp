@@ -21,21 +21,24 @@ std::vector<std::string> splitArguments(const std::uint8_t* data, std::size_t si
             args.back() += static_cast<char>(data[i]);
         }
     }
-    if (size == 0) args.clear();
+    if (size == 0)
+        args.clear();
     return args;
 }
 
 // "Error: M\n", the usage, an empty line, then "M\n" again, for one message M.
 bool isDoubleReport(const std::string& err) {
     const std::size_t fixed = expected::failure("").size();
-    if (err.size() < fixed || (err.size() - fixed) % 2 != 0) return false;
+    if (err.size() < fixed || (err.size() - fixed) % 2 != 0)
+        return false;
     const std::size_t prefix = std::string("Error: ").size();
     const std::string message = err.substr(prefix, (err.size() - fixed) / 2);
     return err == expected::failure(message);
 }
 
 void require(bool holds) {
-    if (!holds) std::abort();
+    if (!holds)
+        std::abort();
 }
 
 } // namespace
