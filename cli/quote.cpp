@@ -16,30 +16,14 @@ void appendHex(std::string& out, const char* prefix, unsigned value, int digits)
 
 void appendEscapedByte(std::string& out, unsigned char byte, char delimiter) {
     switch (byte) {
-    case '\a':
-        out += "\\a";
-        return;
-    case '\b':
-        out += "\\b";
-        return;
-    case '\f':
-        out += "\\f";
-        return;
-    case '\n':
-        out += "\\n";
-        return;
-    case '\r':
-        out += "\\r";
-        return;
-    case '\t':
-        out += "\\t";
-        return;
-    case '\v':
-        out += "\\v";
-        return;
-    case '\\':
-        out += "\\\\";
-        return;
+    case '\a': out += "\\a"; return;
+    case '\b': out += "\\b"; return;
+    case '\f': out += "\\f"; return;
+    case '\n': out += "\\n"; return;
+    case '\r': out += "\\r"; return;
+    case '\t': out += "\\t"; return;
+    case '\v': out += "\\v"; return;
+    case '\\': out += "\\\\"; return;
     }
     if (byte == static_cast<unsigned char>(delimiter)) {
         out += '\\';

@@ -71,24 +71,12 @@ std::u16string parseString(const std::string& quoted) {
             throw FixtureError("a string ends in a backslash");
         const char escape = text[at++];
         switch (escape) {
-        case 'e':
-            out += u'\x1b';
-            break;
-        case 'n':
-            out += u'\n';
-            break;
-        case 't':
-            out += u'\t';
-            break;
-        case 'a':
-            out += u'\a';
-            break;
-        case '\\':
-            out += u'\\';
-            break;
-        case '"':
-            out += u'"';
-            break;
+        case 'e': out += u'\x1b'; break;
+        case 'n': out += u'\n'; break;
+        case 't': out += u'\t'; break;
+        case 'a': out += u'\a'; break;
+        case '\\': out += u'\\'; break;
+        case '"': out += u'"'; break;
         case 'x':
             out += static_cast<char16_t>(number(text.substr(at, 2), 16, 0xFF));
             at += 2;
@@ -97,8 +85,7 @@ std::u16string parseString(const std::string& quoted) {
             out += static_cast<char16_t>(number(text.substr(at, 4), 16, 0xFFFF));
             at += 4;
             break;
-        default:
-            throw FixtureError(std::string("unknown escape \\") + escape);
+        default: throw FixtureError(std::string("unknown escape \\") + escape);
         }
     }
     if (out.size() > MaxStringUnits)

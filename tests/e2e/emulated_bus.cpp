@@ -157,16 +157,11 @@ class UsbfsEmulation {
         const std::lock_guard lock(mutex_);
         UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
         switch (umockdev_ioctl_client_get_request(client)) {
-        case USBDEVFS_GET_CAPABILITIES:
-            return capabilities(client, arg);
-        case USBDEVFS_SUBMITURB:
-            return submit(client, arg);
+        case USBDEVFS_GET_CAPABILITIES: return capabilities(client, arg);
+        case USBDEVFS_SUBMITURB: return submit(client, arg);
         case USBDEVFS_REAPURB:
-        case USBDEVFS_REAPURBNDELAY:
-            return reap(client, arg);
-        default:
-            umockdev_ioctl_client_complete(client, -1, ENOTTY);
-            return TRUE;
+        case USBDEVFS_REAPURBNDELAY: return reap(client, arg);
+        default: umockdev_ioctl_client_complete(client, -1, ENOTTY); return TRUE;
         }
     }
 
