@@ -31,9 +31,13 @@ check "--help" 0 "$help" ""
 "$vornik" --verbose >"$work/out" 2>"$work/err"; got_status=$?
 check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknown flag: --verbose"$'\n'
 
-# This machine has no USB devices.
+# The devices are this machine's, so only the report's last line is known: a
+# report ending in the count is accepted whole (the emulated-bus cases check
+# every byte), and anything else is shown as a difference.
 "$vornik" foo bar >"$work/out" 2>"$work/err"; got_status=$?
-check "listing" 0 $'Found 0 Glorious devices.\n' ""
+last=$(tail -n 1 "$work/out")
+[[ $last =~ ^Found\ [0-9]+\ Glorious\ devices\.$ ]] && : >"$work/out"
+check "listing ends with the count" 0 "" ""
 
 "$vornik" >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
 check "listing into a full disk" 1 "" $'write error: No space left on device\n'
