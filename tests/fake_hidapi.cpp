@@ -33,9 +33,6 @@ unsigned short lastProductID() {
     return productAsked;
 }
 
-hid_device_info entry() {
-    return hid_device_info{};
-}
 
 } // namespace fakehid
 

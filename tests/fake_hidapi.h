@@ -20,7 +20,4 @@ int releases();
 unsigned short lastVendorID();
 unsigned short lastProductID();
 
-/// An entry with every string absent and every number zero.
-hid_device_info entry();
-
 } // namespace fakehid

@@ -10,7 +10,7 @@ namespace {
 
 hid_device_info device(const char* path, unsigned short vendor, unsigned short product,
                        const wchar_t* manufacturer, const wchar_t* name, int interface) {
-    hid_device_info entry = fakehid::entry();
+    hid_device_info entry{};
     entry.path = const_cast<char*>(path);
     entry.vendor_id = vendor;
     entry.product_id = product;
