@@ -239,16 +239,32 @@ void place(UsbDevice device, std::vector<UsbDevice>& devices, std::map<std::stri
     }
 }
 
-} // namespace
-
-std::string UsbDevice::sysname() const {
-    std::string name = ports.empty() ? "usb" + std::to_string(bus) : std::to_string(bus) + "-";
-    for (std::size_t i = 0; i < ports.size(); ++i) {
+// The sysfs name of the device `depth` ports down the chain from the root hub.
+std::string chainName(int bus, const std::vector<int>& ports, std::size_t depth) {
+    if (depth == 0)
+        return "usb" + std::to_string(bus);
+    std::string name = std::to_string(bus) + "-";
+    for (std::size_t i = 0; i < depth; ++i) {
         if (i > 0)
             name += '.';
         name += std::to_string(ports[i]);
     }
     return name;
+}
+
+} // namespace
+
+std::string UsbDevice::sysname() const {
+    return chainName(bus, ports, ports.size());
+}
+
+std::string UsbDevice::sysfsPath() const {
+    std::string path = "/devices";
+    for (std::size_t depth = 0; depth <= ports.size(); ++depth) {
+        path += '/';
+        path += chainName(bus, ports, depth);
+    }
+    return path;
 }
 
 std::string UsbDevice::node() const {

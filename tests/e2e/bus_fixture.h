@@ -29,6 +29,8 @@ struct UsbDevice {
 
     /// The sysfs name: "usb1" for a root hub, "1-2.4" below it.
     std::string sysname() const;
+    /// The sysfs path, through every hub above: "/devices/usb1/1-2/1-2.4".
+    std::string sysfsPath() const;
     /// The device node below /dev: "bus/usb/001/002".
     std::string node() const;
 };

@@ -85,18 +85,6 @@ std::string hex(const Bytes& bytes) {
     return text;
 }
 
-std::string sysfsPath(const UsbDevice& device) {
-    std::string path = "/devices/usb" + std::to_string(device.bus);
-    std::string name = std::to_string(device.bus) + "-";
-    for (std::size_t i = 0; i < device.ports.size(); ++i) {
-        if (i > 0)
-            name += '.';
-        name += std::to_string(device.ports[i]);
-        path += "/" + name;
-    }
-    return path;
-}
-
 // A device in umockdev's text format; only an openable device gets a node.
 std::string describe(const UsbDevice& device) {
     char numbers[16];
@@ -105,7 +93,7 @@ std::string describe(const UsbDevice& device) {
     std::snprintf(numbers, sizeof numbers, "%03d", device.address);
     const std::string deviceNumber = numbers;
     std::ostringstream text;
-    text << "P: " << sysfsPath(device) << "\n";
+    text << "P: " << device.sysfsPath() << "\n";
     if (device.openable)
         text << "N: " << device.node() << "\n";
     text << "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
