@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A thin front end over CMake. Every target first installs what is missing.
 # Build progress goes to standard error, so that `make run` prints only the report.
 BUILD := build

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The floor: the one library call vornik exists to make, and nothing else. */
 #include <hidapi.h>
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The same report through cython-hidapi (Debian's python3-hid, on the same
 libusb backend): what a user would script instead of vornik."""
 import hid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cli/execute.h"
 
 #include "cli/flags.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cmd/listing.h"
 
 #include "cmd/report_line.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cmd/report_line.h"
 
 #include "cmd/terminal_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cmd/root.h"
 
 #include "cli/execute.h"

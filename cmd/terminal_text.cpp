@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cmd/terminal_text.h"
 
 namespace cmd {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hidaccess/enumerate.h"
 
 #include "hidaccess/wide_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // hidapi before 0.14.0 keeps its libusb device handle after closing it. When
 // libusb_open then fails for the next device, hid_enumerate reads that device's
 // strings through the handle it has already closed: a use after free, on any

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hidaccess/wide_text.h"
 
 #include <cstdlib>

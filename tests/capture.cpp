@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/capture.h"
 
 #include "cli/output.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/capture.h"
 #include "tests/expected_texts.h"
 #include "tests/fake_hidapi.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/fake_hidapi.h"
 
 #include <cstdlib>

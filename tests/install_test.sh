@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A staged install (DESTDIR) holds the binary, the man page and the udev rule.
 #   install_test.sh BUILD_DIR
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hidaccess/bus_type.h"
 #include "hidaccess/enumerate.h"
 #include "tests/capture.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The built binary as a user runs it: its streams and exit status.
 set -u
 vornik=$1

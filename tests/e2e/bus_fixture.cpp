@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/e2e/bus_fixture.h"
 
 #include <cstdio>

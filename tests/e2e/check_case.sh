@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs one end-to-end case: COMMAND over the bus that FIXTURE declares. Passes
 # when it exits 0, writes exactly GOLDEN to standard output and nothing to
 # standard error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command over an emulated USB bus: umockdev's sysfs, udev and usbfs,
 // filled from a fixture, so that the real libusb and hidapi see the devices.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A reader that stops early (`vornik | head -1`) on a large bus: vornik ends
 # quietly, killed by SIGPIPE or already finished, and never hangs.
 #   pipe_test.sh HARNESS VORNIK FIXTURE GOLDEN

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Feeds arbitrary argument vectors (NUL-separated words) to vornik's command-line
 // entry, over a HID library with no devices, and checks what it may print.
 
