@@ -1,17 +1,23 @@
 # SPDX-License-Identifier: MIT
-# A thin front end over CMake. Every target first installs what is missing.
+# A thin front end over CMake. Every target first installs what it is missing,
+# and only that: PROFILE names what scripts/install-deps installs.
 # Build progress goes to standard error, so that `make run` prints only the report.
 BUILD := build
 ARGS ?=
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc)
+PROFILE := build
 
-.PHONY: all deps build run test memcheck sanitize fuzz package bench clean distclean
+.PHONY: all deps build run test memcheck sanitize fuzz package bench compat clean distclean
 
 all: build
 
+# A target's PROFILE also holds for the targets it depends on.
+test memcheck: PROFILE := test
+sanitize fuzz bench compat: PROFILE := dev
+
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(PROFILE)
 
 build: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >&2
@@ -47,6 +53,10 @@ package: build
 
 bench: build
 	@bench/run $(BUILD)
+
+# The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
+compat: deps
+	@scripts/compat
 
 clean:
 	@[ ! -d $(BUILD) ] || cmake --build $(BUILD) --target clean

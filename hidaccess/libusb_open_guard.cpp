@@ -5,11 +5,8 @@
 // desktop where a user may open some HID devices and not others.
 //
 // libusb_open leaves its output alone when it fails. This definition, which the
-// dynamic linker binds hidapi's call to ahead of libusb's own, clears it.
-#include <hidapi.h>
-
-#if HID_API_VERSION < HID_API_MAKE_VERSION(0, 14, 0)
-
+// dynamic linker binds hidapi's call to ahead of libusb's own, clears it. The
+// build links it only against hidapi releases that need it.
 #include <dlfcn.h>
 #include <libusb.h>
 
@@ -21,5 +18,3 @@ extern "C" int libusb_open(libusb_device* device, libusb_device_handle** handle)
         *handle = nullptr;
     return result;
 }
-
-#endif
