@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "cli/error.h"
 #include "cli/output.h"
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -18,7 +20,9 @@ struct Context {
 };
 
 /// A command's action, given the positional arguments left after flag parsing.
-using RunAction = void (*)(const Context& context, std::span<const std::string_view> args);
+/// An error it returns is handed on to the caller of execute().
+using RunAction = std::optional<Error> (*)(const Context& context,
+                                           std::span<const std::string_view> args);
 
 /// A command without subcommands. Besides the automatic -h/--help flag it has no flags,
 /// and it takes any number of positional arguments.

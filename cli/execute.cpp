@@ -12,13 +12,15 @@ std::optional<Error> execute(const Command& command, std::span<const std::string
     if (auto error = parseFlags(args, parsed)) {
         err.write("Error: " + error->message + "\n");
         err.write(usageText(command) + "\n");
+        error->shownWithUsage = true;
         return error;
     }
     if (parsed.help) {
         out.write(helpText(command));
-    } else if (command.run) {
-        command.run(Context{command, out, err}, parsed.positionals);
+        return std::nullopt;
     }
+    if (command.run)
+        return command.run(Context{command, out, err}, parsed.positionals);
     return std::nullopt;
 }
 

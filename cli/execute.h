@@ -12,7 +12,8 @@ namespace cli {
 
 /// Runs `command` on the arguments after the program name. Help goes to `out`;
 /// a malformed command line is reported on `err` with the usage text and also
-/// returned, and the run action is not called.
+/// returned, and the run action is not called. The run action's own error is
+/// returned unreported.
 std::optional<Error> execute(const Command& command, std::span<const std::string_view> args,
                              Output& out, Output& err);
 

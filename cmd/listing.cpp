@@ -6,14 +6,20 @@
 
 namespace cmd {
 
-void runRoot(const cli::Context& context, std::span<const std::string_view>) {
+std::optional<cli::Error> runRoot(const cli::Context& context,
+                                  std::span<const std::string_view>) {
     std::int64_t matches = 0;
-    hidaccess::enumerateDevices(0, 0, [&](const hidaccess::DeviceRecord& record) {
-        return printDevice(record, context.out, matches);
-    });
+    // printDevice never fails, so an error means that no listing exists, and
+    // a count would claim one.
+    if (auto error = hidaccess::enumerateDevices(0, 0, [&](const hidaccess::DeviceRecord& record) {
+            return printDevice(record, context.out, matches);
+        })) {
+        return cli::Error{std::move(error->message)};
+    }
     ReportLine line;
     context.out.write(
         line.start().text("Found ").decimal(matches).text(" Glorious devices.").end());
+    return std::nullopt;
 }
 
 // Each line goes out as one write the moment it is formed. The numbers print as

@@ -14,8 +14,10 @@
 namespace cmd {
 
 /// The root command's action: one block per HID interface, then the count of
-/// Glorious entries. The arguments are ignored.
-void runRoot(const cli::Context& context, std::span<const std::string_view> args);
+/// Glorious entries. The arguments are ignored. When the HID library cannot
+/// start, nothing is written and its error is returned.
+std::optional<cli::Error> runRoot(const cli::Context& context,
+                                  std::span<const std::string_view> args);
 
 /// Writes `record`'s block to `out`, counting it in `matches` if it is a Glorious entry.
 std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& record, cli::Output& out,

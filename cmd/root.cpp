@@ -21,7 +21,7 @@ constexpr cli::Command rootCmd{
 
 int Execute(std::span<const std::string_view> args, cli::Output& out, cli::Output& err) {
     if (const auto error = cli::execute(rootCmd, args, out, err)) {
-        err.write(error->message + "\n");
+        err.write((error->shownWithUsage ? "" : "Error: ") + error->message + "\n");
         return 1;
     }
     // A report that did not reach its reader must not pass for a complete one.

@@ -35,6 +35,10 @@ DeviceRecord toRecord(const hid_device_info& entry) {
 
 std::optional<Error> enumerateDevices(std::uint16_t vendorID, std::uint16_t productID,
                                       const Visitor& visit) {
+    // hid_enumerate would start the library itself, but then reports a failed
+    // start as an empty bus.
+    if (hid_init() != 0)
+        return Error{"cannot initialise the HID library (run with LIBUSB_DEBUG=3 to see why)"};
     const Enumeration list(hid_enumerate(vendorID, productID));
     for (const hid_device_info* entry = list.get(); entry != nullptr; entry = entry->next) {
         if (auto error = visit(toRecord(*entry)))

@@ -10,7 +10,7 @@
 
 namespace hidaccess {
 
-/// Why a visitor stopped the walk.
+/// Why the HID library could not be asked, or why a visitor stopped the walk.
 struct Error {
     std::string message;
 };
@@ -20,7 +20,8 @@ using Visitor = std::function<std::optional<Error>(const DeviceRecord& record)>;
 
 /// Visits every HID interface the HID library lists for `vendorID` and `productID`
 /// (0 matches any), in the library's order. Returns the visitor's error, if any.
-/// No interface at all, or a library that cannot start, visits nothing.
+/// A library that cannot start visits nothing and is an error; no interface at
+/// all visits nothing and is not.
 std::optional<Error> enumerateDevices(std::uint16_t vendorID, std::uint16_t productID,
                                       const Visitor& visit);
 

@@ -11,12 +11,17 @@ using expected::failure;
 using expected::Help;
 const std::string& Listing = expected::EmptyListing;
 
+const std::string LibraryDown =
+    "Error: cannot initialise the HID library (run with LIBUSB_DEBUG=3 to see why)\n";
+
 struct Case {
     const char* what;
     std::vector<std::string> args;
     std::string out;
     std::string err;
     int status;
+    /// The HID library cannot start.
+    bool libraryDown = false;
 };
 
 const Case Cases[] = {
@@ -79,6 +84,10 @@ const Case Cases[] = {
      1},
     {"an error after help wins", {"-h", "--verbose"}, "", failure("unknown flag: --verbose"), 1},
     {"an error before help wins", {"--verbose", "-h"}, "", failure("unknown flag: --verbose"), 1},
+    {"a library that cannot start is no empty bus", {}, "", LibraryDown, 1, true},
+    {"help needs no library", {"-h"}, Help, "", 0, true},
+    {"a bad flag is found before the library", {"-x"}, "",
+     failure("unknown shorthand flag: 'x' in -x"), 1, true},
 };
 
 void PrintTo(const Case& row, std::ostream* os) {
@@ -90,6 +99,8 @@ class CommandLine : public testing::TestWithParam<Case> {};
 TEST_P(CommandLine, WritesExactlyTheContractedStreams) {
     fakehid::install({});
     const Case& row = GetParam();
+    if (row.libraryDown)
+        fakehid::failInitialisation();
     const Captured run = runVornik(row.args);
     EXPECT_EQ(run.out, row.out);
     EXPECT_EQ(run.err, row.err);

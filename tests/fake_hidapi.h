@@ -9,7 +9,12 @@
 namespace fakehid {
 
 /// Entries the next hid_enumerate lists; their strings must outlive the call.
+/// hid_init succeeds again.
 void install(std::vector<hid_device_info> entries);
+
+/// Makes hid_init fail from now until the next install, as libusb does when it
+/// cannot start.
+void failInitialisation();
 
 /// How often hid_enumerate was called since the last install.
 int enumerations();

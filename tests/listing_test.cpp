@@ -181,6 +181,20 @@ TEST(EnumerateDevices, CarriesEveryFieldIntoTheRecord) {
     EXPECT_EQ(fakehid::lastProductID(), 0x5678);
 }
 
+TEST(EnumerateDevices, ALibraryThatCannotStartIsAnErrorAndListsNothing) {
+    fakehid::install({device("1-1:1.0", 0x258a, 1, L"G", L"M", 0)});
+    fakehid::failInitialisation();
+    int visits = 0;
+    const auto error = hidaccess::enumerateDevices(0, 0, [&](const hidaccess::DeviceRecord&) {
+        ++visits;
+        return std::nullopt;
+    });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->message.find("LIBUSB_DEBUG"), std::string::npos) << error->message;
+    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(fakehid::enumerations(), 0);
+}
+
 TEST(EnumerateDevices, AVisitorErrorStopsTheWalkAndStillReleasesTheList) {
     fakehid::install({device("1-1:1.0", 1, 1, L"", L"", 0), device("1-1:1.1", 2, 2, L"", L"", 1),
                       device("1-1:1.2", 3, 3, L"", L"", 2)});
