@@ -40,13 +40,17 @@ sanitize: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
 
-# New inputs go to build-fuzz/corpus; the seeds are the parser table's cases.
+# Each target runs for FUZZ_SECONDS; new inputs go to build-fuzz/corpus/TARGET,
+# the seeds are in tests/fuzz/seeds/TARGET.
+FUZZ_TARGETS := command_line_fuzz device_fuzz
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
-	@cmake --build build-fuzz -j $(JOBS) --target command_line_fuzz -- --no-print-directory >&2
-	@mkdir -p build-fuzz/corpus
-	@build-fuzz/tests/command_line_fuzz -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	  build-fuzz/corpus tests/fuzz/seeds
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory >&2
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$target && \
+	  build-fuzz/tests/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    build-fuzz/corpus/$$target tests/fuzz/seeds/$$target || exit 1; \
+	done
 
 package: build
 	@cd $(BUILD) && cpack >&2

@@ -3,6 +3,7 @@
 
 #include "hidaccess/wide_text.h"
 
+#include <cstring>
 #include <hidapi.h>
 #include <memory>
 
@@ -14,6 +15,16 @@ struct EnumerationRelease {
     void operator()(hid_device_info* list) const { hid_free_enumeration(list); }
 };
 using Enumeration = std::unique_ptr<hid_device_info, EnumerationRelease>;
+
+// hidapi is C, where its bus-type enum may hold any int: a newer library can
+// hand out values this header does not know. In C++ a value past the enum's
+// range may not even be loaded as one, so it is read as the int it is.
+BusType busTypeOf(const hid_device_info& entry) {
+    static_assert(sizeof entry.bus_type == sizeof(int));
+    int value = 0;
+    std::memcpy(&value, &entry.bus_type, sizeof value);
+    return static_cast<BusType>(value);
+}
 
 DeviceRecord toRecord(const hid_device_info& entry) {
     return DeviceRecord{
@@ -27,7 +38,7 @@ DeviceRecord toRecord(const hid_device_info& entry) {
         .UsagePage = entry.usage_page,
         .Usage = entry.usage,
         .InterfaceNbr = entry.interface_number,
-        .BusType = static_cast<BusType>(entry.bus_type),
+        .BusType = busTypeOf(entry),
     };
 }
 

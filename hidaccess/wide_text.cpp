@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "hidaccess/wide_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 
@@ -42,6 +43,15 @@ std::string toUtf8(const wchar_t* wide, std::size_t length) {
     return text;
 }
 
+// glibc drops Unicode tag characters (U+E0000 to U+E007F) that the locale cannot
+// show, and still reports success. Only a conversion that reads back as the same
+// string has kept every character.
+bool readsBackAs(const std::string& text, const wchar_t* wide, std::size_t length) {
+    std::wstring back(length + 1, L'\0');
+    return std::mbstowcs(back.data(), text.c_str(), back.size()) == length &&
+           std::equal(wide, wide + length, back.data());
+}
+
 } // namespace
 
 std::string toMultibyte(const wchar_t* wide) {
@@ -51,11 +61,10 @@ std::string toMultibyte(const wchar_t* wide) {
     std::string buffer((length + 1) * MB_CUR_MAX, '\0');
     // The program never sets a locale, so this is the C locale, which stops at
     // the first character past ASCII; UTF-8 then keeps the whole string readable.
-    if (std::wcstombs(buffer.data(), wide, buffer.size()) == static_cast<std::size_t>(-1)) {
+    if (std::wcstombs(buffer.data(), wide, buffer.size()) == static_cast<std::size_t>(-1))
         return toUtf8(wide, length);
-    }
     buffer.resize(buffer.find('\0'));
-    return buffer;
+    return readsBackAs(buffer, wide, length) ? buffer : toUtf8(wide, length);
 }
 
 } // namespace hidaccess

@@ -5,6 +5,7 @@
 #include "tests/fake_hidapi.h"
 
 #include <climits>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,6 +123,8 @@ const StringCase StringCases[] = {
     {"past ASCII in UTF-8", L"café", L"Keyboard™ 😀", "1-1:1.0: ID 258a:0036 café Keyboard™ 😀\n"},
     {"values that are not scalar values", L"a\xd800z", L"\x110000",
      "1-1:1.0: ID 258a:0036 a\xef\xbf\xbdz \xef\xbf\xbd\n"},
+    {"tag characters, which the C locale would drop", L"U\U000E0053", L"\U000E007F",
+     "1-1:1.0: ID 258a:0036 U\xf3\xa0\x81\x93 \xf3\xa0\x81\xbf\n"},
     {"printf directives stay text", L"%s%n%x", L"%%d", "1-1:1.0: ID 258a:0036 %s%n%x %%d\n"},
     {"controls are escaped", L"\x1b[2J\a", L"a\nb\tc\x7f\x9b\x85",
      "1-1:1.0: ID 258a:0036 \\x1b[2J\\x07 a\\x0ab\\x09c\\x7f\\x9b\\x85\n"},
@@ -141,6 +144,20 @@ TEST_P(DeviceStrings, PrintAsReadableSafeText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceStrings, testing::ValuesIn(StringCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// hidapi's C code may set its bus-type enum to any int, also one past the range
+// that the C++ view of that enum holds.
+TEST(Listing, ABusTypeHidapiDoesNotNameIsPrintedAsItsNumber) {
+    hid_device_info entry = device("1-1:1.0", 1, 1, L"", L"", 0);
+    for (const int raw : {-1, 8, INT_MAX}) {
+        std::memcpy(&entry.bus_type, &raw, sizeof raw);
+        fakehid::install({entry});
+        const std::string out = runVornik({}).out;
+        EXPECT_NE(out.find("\tBusType      BusType(" + std::to_string(raw) + ")\n"),
+                  std::string::npos)
+            << out;
+    }
+}
 
 TEST(BusTypeName, NamesTheKnownBusesAndNumbersTheRest) {
     using hidaccess::BusType;
