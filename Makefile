@@ -7,6 +7,12 @@ ARGS ?=
 FUZZ_SECONDS ?= 60
 JOBS := $(shell nproc)
 PROFILE := build
+# Every timestamp a build writes comes from the last commit, so that two builds
+# of one commit, anywhere and at any time, give the same package.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
+ifneq ($(SOURCE_DATE_EPOCH),)
+export SOURCE_DATE_EPOCH
+endif
 
 .PHONY: all deps build run test memcheck sanitize fuzz package bench compat clean distclean
 
@@ -27,10 +33,10 @@ run: build
 	@./$(BUILD)/vornik $(ARGS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 memcheck: build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L memcheck
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L memcheck
 
 # umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
 sanitize: deps
@@ -38,7 +44,7 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory >&2
 	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+	  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j $(JOBS)
 
 # Each target runs for FUZZ_SECONDS; new inputs go to build-fuzz/corpus/TARGET,
 # the seeds are in tests/fuzz/seeds/TARGET.
