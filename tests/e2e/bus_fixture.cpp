@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/e2e/bus_fixture.h"
 
+#include "tests/e2e/usb_strings.h"
+
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -26,29 +28,6 @@ unsigned long number(const std::string& text, int base, unsigned long max) {
     }
     if (used == 0 || used != text.size() || value > max)
         throw FixtureError("bad number: " + text);
-    return value;
-}
-
-void appendUtf16(std::u16string& out, char32_t value) {
-    if (value < 0x10000) {
-        out += static_cast<char16_t>(value);
-    } else {
-        value -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (value >> 10));
-        out += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-    }
-}
-
-// Decodes the UTF-8 character at `text[at]` and moves past it.
-char32_t decodeUtf8(const std::string& text, std::size_t& at) {
-    const auto lead = static_cast<unsigned char>(text[at++]);
-    if (lead < 0x80)
-        return lead;
-    const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
-    char32_t value = lead & (0x3F >> extra);
-    for (int i = 0; i < extra && at < text.size(); ++i) {
-        value = (value << 6) | (static_cast<unsigned char>(text[at++]) & 0x3F);
-    }
     return value;
 }
 

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Runs one end-to-end case: COMMAND over the bus that FIXTURE declares. Passes
-# when it exits 0, writes exactly GOLDEN to standard output and nothing to
-# standard error.
-#   check_case.sh HARNESS FIXTURE GOLDEN -- COMMAND [ARG…]
+# Runs one end-to-end case: COMMAND over the bus that BUS declares, a fixture or,
+# after --replay, a umockdev recording. Passes when it exits 0, writes exactly
+# GOLDEN to standard output and nothing to standard error.
+#   check_case.sh HARNESS [--replay] BUS GOLDEN -- COMMAND [ARG…]
 set -u
-harness=$1 fixture=$2 golden=$3
-shift 4
+harness=$1
+shift
+mode=()
+if [ "$1" = --replay ]; then
+  mode=(--replay)
+  shift
+fi
+bus=$1 golden=$2
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-umockdev-wrapper "$harness" "$fixture" -- "$@" >"$work/out" 2>"$work/err"
+umockdev-wrapper "$harness" "${mode[@]}" "$bus" -- "$@" >"$work/out" 2>"$work/err"
 status=$?
 failed=0
 if [ "$status" -ne 0 ]; then

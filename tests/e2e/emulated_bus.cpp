@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Runs a command over an emulated USB bus: umockdev's sysfs, udev and usbfs,
-// filled from a fixture, so that the real libusb and hidapi see the devices.
+// filled from a fixture or from a recording of a real bus, so that the real
+// libusb and hidapi see the devices.
 //
 //   umockdev-wrapper emulated_bus FIXTURE -- COMMAND [ARG…]
+//   umockdev-wrapper emulated_bus --replay RECORDING -- COMMAND [ARG…]
+//   emulated_bus --record FIXTURE      (prints the fixture's bus as a recording)
 //
 // Exits with the command's status (128 + N when signal N ended it), 2 when the
 // bus cannot be built.
 
 #include "tests/e2e/bus_fixture.h"
+#include "tests/e2e/fixture_descriptors.h"
+#include "tests/e2e/recording_reader.h"
+#include "tests/e2e/recording_writer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,7 +27,9 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <umockdev.h>
 #include <unistd.h>
@@ -29,118 +37,16 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 constexpr std::uint8_t GetDescriptor = 0x06;
 constexpr std::uint8_t StringDescriptor = 0x03;
 constexpr std::size_t SetupPacketSize = 8;
-constexpr std::uint8_t ManufacturerIndex = 1;
-constexpr std::uint8_t ProductIndex = 2;
-constexpr std::uint8_t SerialIndex = 3;
-
-void append16(Bytes& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-// The device descriptor followed by the configuration descriptor with its
-// interfaces, as sysfs's `descriptors` attribute holds them.
-Bytes descriptors(const UsbDevice& device) {
-    Bytes out{18, 0x01};
-    append16(out, 0x0200);
-    out.insert(out.end(), {device.deviceClass, 0, 0, 64});
-    append16(out, device.vendorID);
-    append16(out, device.productID);
-    append16(out, device.release);
-    out.push_back(device.manufacturer || device.manufacturerDescriptor ? ManufacturerIndex : 0);
-    out.push_back(device.product ? ProductIndex : 0);
-    out.push_back(device.serial ? SerialIndex : 0);
-    out.push_back(1);
-
-    const std::size_t configStart = out.size();
-    out.insert(out.end(), {9, 0x02, 0, 0, static_cast<std::uint8_t>(device.interfaceClasses.size()),
-                           static_cast<std::uint8_t>(device.configuration), 0, 0x80, 50});
-    for (std::size_t i = 0; i < device.interfaceClasses.size(); ++i) {
-        const std::uint8_t interfaceClass = device.interfaceClasses[i];
-        out.insert(out.end(),
-                   {9, 0x04, static_cast<std::uint8_t>(i), 0, 1, interfaceClass, 0, 0, 0});
-        if (interfaceClass == 0x03) {
-            out.insert(out.end(), {9, 0x21, 0x11, 0x01, 0, 1, 0x22, 0x34, 0});
-        }
-        out.insert(out.end(),
-                   {7, 0x05, static_cast<std::uint8_t>(0x81 + (i & 0x0F)), 0x03, 8, 0, 10});
-    }
-    const std::size_t total = out.size() - configStart;
-    out[configStart + 2] = static_cast<std::uint8_t>(total & 0xFF);
-    out[configStart + 3] = static_cast<std::uint8_t>(total >> 8);
-    return out;
-}
-
-std::string hex(const Bytes& bytes) {
-    std::string text;
-    char pair[3];
-    for (const std::uint8_t byte : bytes) {
-        std::snprintf(pair, sizeof pair, "%02x", byte);
-        text += pair;
-    }
-    return text;
-}
-
-// A device in umockdev's text format; only an openable device gets a node.
-std::string describe(const UsbDevice& device) {
-    char numbers[16];
-    std::snprintf(numbers, sizeof numbers, "%03d", device.bus);
-    const std::string busNumber = numbers;
-    std::snprintf(numbers, sizeof numbers, "%03d", device.address);
-    const std::string deviceNumber = numbers;
-    std::ostringstream text;
-    text << "P: " << device.sysfsPath() << "\n";
-    if (device.openable)
-        text << "N: " << device.node() << "\n";
-    text << "E: SUBSYSTEM=usb\nE: DEVTYPE=usb_device\nE: DRIVER=usb\n"
-         << "E: DEVNAME=/dev/" << device.node() << "\n"
-         << "E: BUSNUM=" << busNumber << "\nE: DEVNUM=" << deviceNumber << "\n"
-         << "A: busnum=" << device.bus << "\\n\n"
-         << "A: devnum=" << device.address << "\\n\n"
-         << "A: bConfigurationValue=" << device.configuration << "\\n\n"
-         << "A: speed=480\\n\n"
-         << "H: descriptors=" << hex(descriptors(device)) << "\n";
-    return text.str();
-}
-
-Bytes stringDescriptor(const std::u16string& text) {
-    Bytes out{0, StringDescriptor};
-    for (const char16_t unit : text)
-        append16(out, unit);
-    out[0] = static_cast<std::uint8_t>(out.size());
-    return out;
-}
-
-// What a GET_DESCRIPTOR(STRING) request for `index` returns; nothing means a stall.
-std::optional<Bytes> stringFor(const UsbDevice& device, std::uint8_t index) {
-    if (index == 0)
-        return Bytes{4, StringDescriptor, 0x09, 0x04};
-    if (index == ManufacturerIndex && device.manufacturerDescriptor) {
-        return *device.manufacturerDescriptor;
-    }
-    if (index == ManufacturerIndex && device.manufacturer) {
-        return stringDescriptor(*device.manufacturer);
-    }
-    if (index == ProductIndex && device.product)
-        return stringDescriptor(*device.product);
-    if (index == SerialIndex && device.serial)
-        return stringDescriptor(*device.serial);
-    return std::nullopt;
-}
 
 // Answers the usbfs requests libusb makes while hidapi enumerates. URBs complete
 // as they are submitted and wait for their reap.
 class UsbfsEmulation {
   public:
-    explicit UsbfsEmulation(const std::vector<UsbDevice>& devices) {
-        for (const UsbDevice& device : devices)
-            byNode_["/dev/" + device.node()] = &device;
-    }
+    /// Makes the device at `node` ("/dev/bus/usb/001/002") answer with `strings`.
+    void add(const std::string& node, StringTable strings) { byNode_[node] = std::move(strings); }
 
     gboolean handle(UMockdevIoctlClient* client) {
         const std::lock_guard lock(mutex_);
@@ -186,29 +92,28 @@ class UsbfsEmulation {
         }
         UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(
             urbData, G_STRUCT_OFFSET(usbdevfs_urb, buffer), length, nullptr);
-        answer(*found->second, *urb, buffer->data, length);
+        answer(found->second, *urb, buffer->data, length);
         g_object_unref(buffer);
         pending_[client].push_back(urbData);
         umockdev_ioctl_client_complete(client, 0, 0);
         return TRUE;
     }
 
-    static void answer(const UsbDevice& device, usbdevfs_urb& urb, std::uint8_t* buffer,
+    static void answer(const StringTable& strings, usbdevfs_urb& urb, std::uint8_t* buffer,
                        std::size_t length) {
         const std::uint8_t request = buffer[1];
         const std::uint8_t type = buffer[3];
         const std::uint8_t index = buffer[2];
         const std::size_t wanted = buffer[6] | (buffer[7] << 8);
-        std::optional<Bytes> reply;
-        if (request == GetDescriptor && type == StringDescriptor)
-            reply = stringFor(device, index);
-        if (!reply) {
+        const auto reply = strings.find(index);
+        if (request != GetDescriptor || type != StringDescriptor || reply == strings.end()) {
             urb.status = -EPIPE;
             urb.actual_length = 0;
             return;
         }
-        const std::size_t sent = std::min({reply->size(), wanted, length - SetupPacketSize});
-        std::memcpy(buffer + SetupPacketSize, reply->data(), sent);
+        const Bytes& descriptor = reply->second;
+        const std::size_t sent = std::min({descriptor.size(), wanted, length - SetupPacketSize});
+        std::memcpy(buffer + SetupPacketSize, descriptor.data(), sent);
         urb.status = 0;
         urb.actual_length = static_cast<int>(sent);
     }
@@ -230,7 +135,7 @@ class UsbfsEmulation {
     }
 
     std::mutex mutex_;
-    std::map<std::string, const UsbDevice*> byNode_;
+    std::map<std::string, StringTable> byNode_;
     std::map<UMockdevIoctlClient*, std::deque<UMockdevIoctlData*>> pending_;
 };
 
@@ -240,8 +145,10 @@ gboolean onIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer emula
 
 bool readFile(const char* path, std::string& text) {
     std::ifstream file(path, std::ios::binary);
-    if (!file)
+    if (!file) {
+        std::fprintf(stderr, "emulated_bus: %s: cannot read: %s\n", path, std::strerror(errno));
         return false;
+    }
     std::ostringstream contents;
     contents << file.rdbuf();
     text = contents.str();
@@ -277,47 +184,101 @@ int runCommand(char** argv) {
     return wait.status;
 }
 
-} // namespace
+/// What the testbed is built from: the recording and the string answers of each node.
+struct Bus {
+    std::string recording;
+    std::map<std::string, StringTable> strings;
+};
 
-int main(int argc, char** argv) {
-    if (argc < 4 || std::strcmp(argv[2], "--") != 0) {
-        std::fprintf(stderr, "usage: umockdev-wrapper emulated_bus FIXTURE -- COMMAND [ARG…]\n");
-        return 2;
-    }
+std::optional<Bus> fixtureBus(const char* path) {
     std::string text;
-    if (!readFile(argv[1], text)) {
-        std::fprintf(stderr, "emulated_bus: cannot read %s\n", argv[1]);
-        return 2;
-    }
+    if (!readFile(path, text))
+        return std::nullopt;
     std::string error;
     const std::vector<UsbDevice> devices = parseFixture(text, error);
     if (!error.empty()) {
-        std::fprintf(stderr, "emulated_bus: %s: %s\n", argv[1], error.c_str());
-        return 2;
+        std::fprintf(stderr, "emulated_bus: %s: %s\n", path, error.c_str());
+        return std::nullopt;
     }
+    Bus bus{recordingOf(devices), {}};
+    for (const UsbDevice& device : devices) {
+        if (device.openable)
+            bus.strings["/dev/" + device.node()] = fixtureStrings(device);
+    }
+    return bus;
+}
 
+std::optional<Bus> recordedBus(const char* path) {
+    Bus bus;
+    if (!readFile(path, bus.recording))
+        return std::nullopt;
+    std::string error;
+    const std::vector<RecordedDevice> devices = parseRecording(bus.recording, error);
+    if (!error.empty()) {
+        std::fprintf(stderr, "emulated_bus: %s: not a umockdev recording: %s\n", path,
+                     error.c_str());
+        return std::nullopt;
+    }
+    for (const RecordedDevice& device : devices) {
+        if (device.isUsbDevice() && device.node)
+            bus.strings["/dev/" + *device.node] = recordedStrings(device);
+    }
+    return bus;
+}
+
+int runOnBus(const Bus& bus, char** command) {
     UMockdevTestbed* testbed = umockdev_testbed_new();
-    UsbfsEmulation emulation(devices);
+    UsbfsEmulation emulation;
     UMockdevIoctlBase* handler = umockdev_ioctl_base_new();
     g_signal_connect(handler, "handle-ioctl", G_CALLBACK(onIoctl), &emulation);
     int status = 0;
-    for (const UsbDevice& device : devices) {
-        GError* failure = nullptr;
-        const std::string node = "/dev/" + device.node();
-        if ((device.openable &&
-             !umockdev_testbed_attach_ioctl(testbed, node.c_str(), handler, &failure)) ||
-            !umockdev_testbed_add_from_string(testbed, describe(device).c_str(), &failure)) {
-            std::fprintf(stderr, "emulated_bus: %s: %s\n", device.sysname().c_str(),
-                         failure ? failure->message : "cannot add");
-            if (failure)
-                g_error_free(failure);
-            status = 2;
+    GError* failure = nullptr;
+    for (const auto& [node, strings] : bus.strings) {
+        emulation.add(node, strings);
+        if (!umockdev_testbed_attach_ioctl(testbed, node.c_str(), handler, &failure))
             break;
-        }
     }
-    if (status == 0)
-        status = runCommand(argv + 3);
+    if (failure == nullptr)
+        umockdev_testbed_add_from_string(testbed, bus.recording.c_str(), &failure);
+    if (failure != nullptr) {
+        std::fprintf(stderr, "emulated_bus: %s\n", failure->message);
+        g_error_free(failure);
+        status = 2;
+    } else {
+        status = runCommand(command);
+    }
     g_object_unref(handler);
     g_object_unref(testbed);
     return status;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: umockdev-wrapper emulated_bus [--replay] BUS -- COMMAND [ARG…]\n"
+                         "       emulated_bus --record FIXTURE\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "--record") {
+        std::string text;
+        std::string error;
+        if (!readFile(argv[2], text))
+            return 2;
+        const std::vector<UsbDevice> devices = parseFixture(text, error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "emulated_bus: %s: %s\n", argv[2], error.c_str());
+            return 2;
+        }
+        std::fputs(recordingOf(devices).c_str(), stdout);
+        return 0;
+    }
+    const bool replay = !args.empty() && args[0] == "--replay";
+    const std::size_t at = replay ? 1 : 0;
+    if (args.size() < at + 3 || args[at + 1] != "--")
+        return usage();
+    const std::optional<Bus> bus = replay ? recordedBus(argv[at + 1]) : fixtureBus(argv[at + 1]);
+    return bus ? runOnBus(*bus, argv + at + 3) : 2;
 }

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: MIT
+#include "tests/e2e/recording_writer.h"
+
+#include "tests/e2e/fixture_descriptors.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <glib.h>
+#include <map>
+#include <optional>
+
+namespace {
+
+std::string hexDigits(unsigned value, int digits) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i, value >>= 4)
+        text[static_cast<std::size_t>(i)] = Digits[value & 0xF];
+    return text;
+}
+
+std::string zeroPadded(int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
+}
+
+std::string spacePadded(int value, std::size_t width) {
+    std::string text = std::to_string(value);
+    return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
+}
+
+std::string hex(const Bytes& bytes) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += Digits[byte >> 4];
+        text += Digits[byte & 0x0F];
+    }
+    return text;
+}
+
+std::optional<std::string> shown(const std::optional<std::u16string>& text) {
+    return text ? toUtf8(*text) : std::nullopt;
+}
+
+// hidapi converts every byte a device sends after the descriptor's header.
+std::optional<std::string> shownManufacturer(const UsbDevice& device) {
+    if (!device.manufacturerDescriptor)
+        return shown(device.manufacturer);
+    const Bytes& raw = *device.manufacturerDescriptor;
+    if (raw.size() < 2 || raw.size() % 2 != 0)
+        return std::nullopt;
+    std::u16string units;
+    for (std::size_t i = 2; i < raw.size(); i += 2)
+        units += static_cast<char16_t>(raw[i] | (raw[i + 1] << 8));
+    return toUtf8(units);
+}
+
+// udev's encoding of a device string: UTF-8 sequences and the characters a
+// device node name may hold stay, every other byte becomes \xNN.
+std::string udevEncoded(const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x80) {
+            const std::size_t start = at;
+            decodeUtf8(text, at);
+            out.append(text, start, at - start);
+            continue;
+        }
+        if (std::isalnum(byte) || std::strchr("#+-.:=@_", byte) != nullptr) {
+            out += static_cast<char>(byte);
+        } else {
+            out += "\\x";
+            out += hexDigits(byte, 2);
+        }
+        ++at;
+    }
+    return out;
+}
+
+// udev's plain form of a device string: white space and unsafe characters as '_'.
+std::string udevPlain(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += byte >= 0x80 || std::isalnum(byte) || std::strchr("#+-.:=@_", byte) ? c : '_';
+    }
+    return out;
+}
+
+// The kernel's PRODUCT: vendor, product and release in hex, without padding.
+std::string productCode(const UsbDevice& device) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%x/%x/%x", device.vendorID, device.productID,
+                  device.release);
+    return text;
+}
+
+std::string attribute(const std::string& value) {
+    gchar* escaped = g_strescape((value + "\n").c_str(), nullptr);
+    std::string text = escaped;
+    g_free(escaped);
+    return text;
+}
+
+std::string record(const UsbDevice& device) {
+    const std::string vendorID = hexDigits(device.vendorID, 4);
+    const std::string productID = hexDigits(device.productID, 4);
+    const std::optional<std::string> manufacturer = shownManufacturer(device);
+    const std::optional<std::string> product = shown(device.product);
+    const std::optional<std::string> serial = shown(device.serial);
+    // Where the device has no string, udev names it by its ID.
+    const std::string vendor = manufacturer.value_or(vendorID);
+    const std::string model = product.value_or(productID);
+    std::string serialName = udevPlain(vendor);
+    serialName += '_';
+    serialName += udevPlain(model);
+    if (serial) {
+        serialName += '_';
+        serialName += udevPlain(*serial);
+    }
+
+    std::map<std::string, std::string> properties{
+        {"BUSNUM", zeroPadded(device.bus, 3)},
+        {"DEVNAME", "/dev/" + device.node()},
+        {"DEVNUM", zeroPadded(device.address, 3)},
+        {"DEVTYPE", "usb_device"},
+        {"DRIVER", "usb"},
+        {"ID_BUS", "usb"},
+        {"ID_MODEL", udevPlain(model)},
+        {"ID_MODEL_ENC", udevEncoded(model)},
+        {"ID_MODEL_ID", productID},
+        {"ID_REVISION", hexDigits(device.release, 4)},
+        {"ID_SERIAL", serialName},
+        {"ID_VENDOR", udevPlain(vendor)},
+        {"ID_VENDOR_ENC", udevEncoded(vendor)},
+        {"ID_VENDOR_ID", vendorID},
+        {"MAJOR", "189"},
+        {"MINOR", std::to_string((device.bus - 1) * 128 + device.address - 1)},
+        {"PRODUCT", productCode(device)},
+        {"SUBSYSTEM", "usb"},
+        {"TYPE", std::to_string(device.deviceClass) + "/0/0"},
+    };
+    if (serial)
+        properties["ID_SERIAL_SHORT"] = udevPlain(*serial);
+
+    std::map<std::string, std::string> attributes{
+        {"bConfigurationValue", std::to_string(device.configuration)},
+        {"bDeviceClass", hexDigits(device.deviceClass, 2)},
+        {"bNumConfigurations", "1"},
+        {"bNumInterfaces", spacePadded(static_cast<int>(device.interfaceClasses.size()), 2)},
+        {"bcdDevice", hexDigits(device.release, 4)},
+        {"busnum", std::to_string(device.bus)},
+        {"devnum", std::to_string(device.address)},
+        {"idProduct", productID},
+        {"idVendor", vendorID},
+        {"speed", "480"},
+    };
+    if (manufacturer)
+        attributes["manufacturer"] = *manufacturer;
+    if (product)
+        attributes["product"] = *product;
+    if (serial)
+        attributes["serial"] = *serial;
+
+    std::string text = "P: " + device.sysfsPath() + "\n";
+    if (device.openable)
+        text += "N: " + device.node() + "\n";
+    for (const auto& [name, value] : properties)
+        text += "E: " + name + "=" + value + "\n";
+    // In name order, with the one binary attribute in its place.
+    attributes.emplace("descriptors", "");
+    for (const auto& [name, value] : attributes) {
+        if (name == "descriptors") {
+            text += "H: descriptors=" + hex(descriptors(device)) + "\n";
+        } else {
+            text += "A: " + name + "=" + attribute(value) + "\n";
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string recordingOf(const std::vector<UsbDevice>& devices) {
+    std::string text;
+    for (const UsbDevice& device : devices) {
+        if (!text.empty())
+            text += "\n";
+        text += record(device);
+    }
+    return text;
+}
