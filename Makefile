@@ -14,12 +14,12 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all deps build run test memcheck sanitize fuzz package bench compat clean distclean
+.PHONY: all deps build run replay test memcheck sanitize fuzz package bench compat clean distclean
 
 all: build
 
 # A target's PROFILE also holds for the targets it depends on.
-test memcheck: PROFILE := test
+test memcheck replay: PROFILE := test
 sanitize fuzz bench compat: PROFILE := dev
 
 deps:
@@ -31,6 +31,12 @@ build: deps
 
 run: build
 	@./$(BUILD)/vornik $(ARGS)
+
+# vornik over a bus recorded with umockdev-record. make itself turns a failing
+# status into its own (2); the harness's status is vornik's.
+replay: build
+	@[ -n "$(RECORDING)" ] || { echo "usage: make replay RECORDING=FILE [ARGS=...]" >&2; exit 2; }
+	@umockdev-wrapper $(BUILD)/tests/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
