@@ -122,6 +122,7 @@ std::string record(const UsbDevice& device) {
         serialName += udevPlain(*serial);
     }
 
+    const std::string minor = std::to_string((device.bus - 1) * 128 + device.address - 1);
     std::map<std::string, std::string> properties{
         {"BUSNUM", zeroPadded(device.bus, 3)},
         {"DEVNAME", "/dev/" + device.node()},
@@ -138,7 +139,7 @@ std::string record(const UsbDevice& device) {
         {"ID_VENDOR_ENC", udevEncoded(vendor)},
         {"ID_VENDOR_ID", vendorID},
         {"MAJOR", "189"},
-        {"MINOR", std::to_string((device.bus - 1) * 128 + device.address - 1)},
+        {"MINOR", minor},
         {"PRODUCT", productCode(device)},
         {"SUBSYSTEM", "usb"},
         {"TYPE", std::to_string(device.deviceClass) + "/0/0"},
@@ -153,6 +154,7 @@ std::string record(const UsbDevice& device) {
         {"bNumInterfaces", spacePadded(static_cast<int>(device.interfaceClasses.size()), 2)},
         {"bcdDevice", hexDigits(device.release, 4)},
         {"busnum", std::to_string(device.bus)},
+        {"dev", "189:" + minor},
         {"devnum", std::to_string(device.address)},
         {"idProduct", productID},
         {"idVendor", vendorID},
