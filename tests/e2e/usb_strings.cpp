@@ -1,35 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "tests/e2e/usb_strings.h"
 
+#include <glib.h>
+
 namespace {
 
 constexpr std::uint8_t StringDescriptorType = 0x03;
-
-void appendUtf8(std::string& out, char32_t value) {
-    if (value < 0x80) {
-        out += static_cast<char>(value);
-    } else if (value < 0x800) {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        out += static_cast<char>(0xE0 | (value >> 12));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (value >> 18));
-        out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
-bool isHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool isLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
 
 } // namespace
 
@@ -77,16 +53,12 @@ std::u16string toUtf16(const std::string& text) {
 }
 
 std::optional<std::string> toUtf8(const std::u16string& units) {
-    std::string out;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const char16_t unit = units[i];
-        if (isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
-            appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00));
-        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
-            return std::nullopt;
-        } else {
-            appendUtf8(out, unit);
-        }
-    }
-    return out;
+    static_assert(sizeof(gunichar2) == sizeof(char16_t));
+    gchar* text = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(units.data()),
+                                  static_cast<glong>(units.size()), nullptr, nullptr, nullptr);
+    if (text == nullptr)
+        return std::nullopt;
+    std::string result = text;
+    g_free(text);
+    return result;
 }
