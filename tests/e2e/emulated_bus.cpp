@@ -190,18 +190,25 @@ struct Bus {
     std::map<std::string, StringTable> strings;
 };
 
-std::optional<Bus> fixtureBus(const char* path) {
+std::optional<std::vector<UsbDevice>> readFixture(const char* path) {
     std::string text;
     if (!readFile(path, text))
         return std::nullopt;
     std::string error;
-    const std::vector<UsbDevice> devices = parseFixture(text, error);
+    std::vector<UsbDevice> devices = parseFixture(text, error);
     if (!error.empty()) {
         std::fprintf(stderr, "emulated_bus: %s: %s\n", path, error.c_str());
         return std::nullopt;
     }
-    Bus bus{recordingOf(devices), {}};
-    for (const UsbDevice& device : devices) {
+    return devices;
+}
+
+std::optional<Bus> fixtureBus(const char* path) {
+    const std::optional<std::vector<UsbDevice>> devices = readFixture(path);
+    if (!devices)
+        return std::nullopt;
+    Bus bus{recordingOf(*devices), {}};
+    for (const UsbDevice& device : *devices) {
         if (device.openable)
             bus.strings["/dev/" + device.node()] = fixtureStrings(device);
     }
@@ -263,16 +270,10 @@ int usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--record") {
-        std::string text;
-        std::string error;
-        if (!readFile(argv[2], text))
+        const std::optional<std::vector<UsbDevice>> devices = readFixture(argv[2]);
+        if (!devices)
             return 2;
-        const std::vector<UsbDevice> devices = parseFixture(text, error);
-        if (!error.empty()) {
-            std::fprintf(stderr, "emulated_bus: %s: %s\n", argv[2], error.c_str());
-            return 2;
-        }
-        std::fputs(recordingOf(devices).c_str(), stdout);
+        std::fputs(recordingOf(*devices).c_str(), stdout);
         return 0;
     }
     const bool replay = !args.empty() && args[0] == "--replay";
