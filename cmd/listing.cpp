@@ -6,16 +6,15 @@
 
 namespace cmd {
 
-std::optional<cli::Error> runRoot(const cli::Context& context,
-                                  std::span<const std::string_view>) {
+std::optional<cli::Error> runRoot(const cli::Context& context, std::span<const std::string_view>) {
     std::int64_t matches = 0;
-    // printDevice never fails, so an error means that no listing exists, and
-    // a count would claim one.
-    if (auto error = hidaccess::enumerateDevices(0, 0, [&](const hidaccess::DeviceRecord& record) {
-            return printDevice(record, context.out, matches);
-        })) {
+    const auto printEach = [&](const hidaccess::DeviceRecord& record) {
+        return printDevice(record, context.out, matches);
+    };
+    // printDevice never fails, so an error means that the library could not be
+    // asked: no listing exists, and a count would claim one.
+    if (auto error = hidaccess::enumerateDevices(0, 0, printEach))
         return cli::Error{std::move(error->message)};
-    }
     ReportLine line;
     context.out.write(
         line.start().text("Found ").decimal(matches).text(" Glorious devices.").end());

@@ -86,8 +86,12 @@ const Case Cases[] = {
     {"an error before help wins", {"--verbose", "-h"}, "", failure("unknown flag: --verbose"), 1},
     {"a library that cannot start is no empty bus", {}, "", LibraryDown, 1, true},
     {"help needs no library", {"-h"}, Help, "", 0, true},
-    {"a bad flag is found before the library", {"-x"}, "",
-     failure("unknown shorthand flag: 'x' in -x"), 1, true},
+    {"a bad flag is found before the library",
+     {"-x"},
+     "",
+     failure("unknown shorthand flag: 'x' in -x"),
+     1,
+     true},
 };
 
 void PrintTo(const Case& row, std::ostream* os) {

@@ -26,8 +26,8 @@
 #include <linux/usbdevice_fs.h>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>

@@ -32,7 +32,7 @@ Bytes descriptors(const UsbDevice& device) {
 
     const std::size_t configStart = out.size();
     append(out, {9, 0x02, 0, 0, static_cast<std::uint8_t>(device.interfaceClasses.size()),
-                           static_cast<std::uint8_t>(device.configuration), 0, 0x80, 50});
+                 static_cast<std::uint8_t>(device.configuration), 0, 0x80, 50});
     for (std::size_t i = 0; i < device.interfaceClasses.size(); ++i) {
         const std::uint8_t interfaceClass = device.interfaceClasses[i];
         out.insert(out.end(),

@@ -177,8 +177,8 @@ std::vector<RecordedDevice> parseRecording(const std::string& text, std::string&
                 checkUsbDevice(device);
         }
     } catch (const RecordingError& failure) {
-        error = (lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " : "") +
-                failure.what();
+        error =
+            (lineNumber > 0 ? "line " + std::to_string(lineNumber) + ": " : "") + failure.what();
         return {};
     }
     return devices;

@@ -93,8 +93,7 @@ std::string udevPlain(const std::string& text) {
 // The kernel's PRODUCT: vendor, product and release in hex, without padding.
 std::string productCode(const UsbDevice& device) {
     char text[24];
-    std::snprintf(text, sizeof text, "%x/%x/%x", device.vendorID, device.productID,
-                  device.release);
+    std::snprintf(text, sizeof text, "%x/%x/%x", device.vendorID, device.productID, device.release);
     return text;
 }
 

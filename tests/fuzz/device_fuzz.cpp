@@ -195,14 +195,17 @@ std::string modelBusType(int type) {
 std::string modelBlock(const Entry& entry) {
     const hid_device_info& info = entry.info;
     const std::string path = info.path ? info.path : "";
-    return path + ": ID " + hex4(info.vendor_id) + ":" + hex4(info.product_id) + " " +
-           modelText(info.manufacturer_string) + " " + modelText(info.product_string) + "\n" +
-           "Device Information:\n" + "\tPath         " + path + "\n" +
-           "\tVendorID     0x" + hex4(info.vendor_id) + "\n" + "\tProductID    0x" +
-           hex4(info.product_id) + "\n" + "\tUsagePage    0x" + hex4(info.usage_page) + "\n" +
-           "\tUsage        0x" + hex4(info.usage) + "\n" + "\tInterfaceNbr " +
-           std::to_string(info.interface_number) + "\n" + "\tBusType      " +
-           modelBusType(entry.busType) + "\n\n";
+    std::string block = path + ": ID " + hex4(info.vendor_id) + ":" + hex4(info.product_id);
+    block += " " + modelText(info.manufacturer_string) + " " + modelText(info.product_string);
+    block += "\nDevice Information:\n";
+    block += "\tPath         " + path + "\n";
+    block += "\tVendorID     0x" + hex4(info.vendor_id) + "\n";
+    block += "\tProductID    0x" + hex4(info.product_id) + "\n";
+    block += "\tUsagePage    0x" + hex4(info.usage_page) + "\n";
+    block += "\tUsage        0x" + hex4(info.usage) + "\n";
+    block += "\tInterfaceNbr " + std::to_string(info.interface_number) + "\n";
+    block += "\tBusType      " + modelBusType(entry.busType) + "\n\n";
+    return block;
 }
 
 // Stops the fuzzer on a breach, saying which rule broke and how.
