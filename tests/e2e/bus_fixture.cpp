@@ -73,14 +73,11 @@ std::u16string parseString(const std::string& quoted) {
     return out;
 }
 
-std::vector<std::uint8_t> parseHex(const std::string& text) {
-    if (text.size() % 2 != 0)
-        throw FixtureError("hex bytes come in pairs: " + text);
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        bytes.push_back(static_cast<std::uint8_t>(number(text.substr(i, 2), 16, 0xFF)));
-    }
-    return bytes;
+Bytes parseHex(const std::string& text) {
+    std::optional<Bytes> bytes = bytesFromHex(text);
+    if (!bytes)
+        throw FixtureError("not hex bytes: " + text);
+    return *bytes;
 }
 
 std::vector<std::uint8_t> parseInterfaces(const std::string& list) {

@@ -35,13 +35,11 @@ Bytes descriptors(const UsbDevice& device) {
                  static_cast<std::uint8_t>(device.configuration), 0, 0x80, 50});
     for (std::size_t i = 0; i < device.interfaceClasses.size(); ++i) {
         const std::uint8_t interfaceClass = device.interfaceClasses[i];
-        out.insert(out.end(),
-                   {9, 0x04, static_cast<std::uint8_t>(i), 0, 1, interfaceClass, 0, 0, 0});
+        append(out, {9, 0x04, static_cast<std::uint8_t>(i), 0, 1, interfaceClass, 0, 0, 0});
         if (interfaceClass == HidClass) {
             append(out, {9, 0x21, 0x11, 0x01, 0, 1, 0x22, 0x34, 0});
         }
-        out.insert(out.end(),
-                   {7, 0x05, static_cast<std::uint8_t>(0x81 + (i & 0x0F)), 0x03, 8, 0, 10});
+        append(out, {7, 0x05, static_cast<std::uint8_t>(0x81 + (i & 0x0F)), 0x03, 8, 0, 10});
     }
     const std::size_t total = out.size() - configStart;
     out[configStart + 2] = static_cast<std::uint8_t>(total & 0xFF);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/e2e/recording_reader.h"
 
-#include <cstdio>
 #include <glib.h>
 #include <sstream>
 #include <stdexcept>
@@ -19,28 +18,11 @@ struct RecordingError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 Bytes parseHex(const std::string& text) {
-    if (text.size() % 2 != 0)
-        throw RecordingError("hex bytes come in pairs");
-    Bytes bytes;
-    for (std::size_t i = 0; i < text.size(); i += 2) {
-        const int high = hexDigit(text[i]);
-        const int low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
-            throw RecordingError("not hex: " + text.substr(i, 2));
-        bytes.push_back(static_cast<std::uint8_t>(high << 4 | low));
-    }
-    return bytes;
+    std::optional<Bytes> bytes = bytesFromHex(text);
+    if (!bytes)
+        throw RecordingError("not hex bytes");
+    return *bytes;
 }
 
 // A: values are C-escaped, as umockdev writes and reads them.
@@ -110,20 +92,16 @@ std::optional<std::string> attributeText(const RecordedDevice& device, const std
 std::string udevDecoded(const std::string& encoded) {
     std::string text;
     for (std::size_t i = 0; i < encoded.size(); ++i) {
-        if (encoded[i] == '\\' && i + 3 < encoded.size() && encoded[i + 1] == 'x' &&
-            hexDigit(encoded[i + 2]) >= 0 && hexDigit(encoded[i + 3]) >= 0) {
-            text += static_cast<char>(hexDigit(encoded[i + 2]) << 4 | hexDigit(encoded[i + 3]));
+        const std::optional<Bytes> escaped = encoded.compare(i, 2, "\\x") == 0
+                                                 ? bytesFromHex(encoded.substr(i + 2, 2))
+                                                 : std::nullopt;
+        if (escaped && escaped->size() == 1) {
+            text += static_cast<char>(escaped->front());
             i += 3;
         } else {
             text += encoded[i];
         }
     }
-    return text;
-}
-
-std::string hex4(unsigned value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04x", value);
     return text;
 }
 
@@ -186,8 +164,8 @@ std::vector<RecordedDevice> parseRecording(const std::string& text, std::string&
 
 StringTable recordedStrings(const RecordedDevice& device) {
     const Bytes& descriptor = device.attributes.at("descriptors");
-    const std::string vendorID = hex4(descriptor[8] | descriptor[9] << 8);
-    const std::string productID = hex4(descriptor[10] | descriptor[11] << 8);
+    const std::string vendorID = lowercaseHex(descriptor[8] | descriptor[9] << 8, 4);
+    const std::string productID = lowercaseHex(descriptor[10] | descriptor[11] << 8, 4);
     StringTable table{{0, languageDescriptor()}};
     addString(table, descriptor[ManufacturerIndexAt],
               recordedText(device, "ID_VENDOR_ENC", "manufacturer", vendorID));

@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string hexDigits(unsigned value, int digits) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i, value >>= 4)
-        text[static_cast<std::size_t>(i)] = Digits[value & 0xF];
-    return text;
-}
-
 std::string zeroPadded(int value, std::size_t width) {
     std::string text = std::to_string(value);
     return std::string(width > text.size() ? width - text.size() : 0, '0') + text;
@@ -28,16 +20,6 @@ std::string zeroPadded(int value, std::size_t width) {
 std::string spacePadded(int value, std::size_t width) {
     std::string text = std::to_string(value);
     return std::string(width > text.size() ? width - text.size() : 0, ' ') + text;
-}
-
-std::string hex(const Bytes& bytes) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        text += Digits[byte >> 4];
-        text += Digits[byte & 0x0F];
-    }
-    return text;
 }
 
 std::optional<std::string> shown(const std::optional<std::u16string>& text) {
@@ -57,8 +39,13 @@ std::optional<std::string> shownManufacturer(const UsbDevice& device) {
     return toUtf8(units);
 }
 
-// udev's encoding of a device string: UTF-8 sequences and the characters a
-// device node name may hold stay, every other byte becomes \xNN.
+// The ASCII characters udev lets stand in a device string's encoded and plain forms.
+bool isUdevSafe(unsigned char byte) {
+    return byte != 0 && (std::isalnum(byte) || std::strchr("#+-.:=@_", byte) != nullptr);
+}
+
+// udev's encoding of a device string: UTF-8 sequences and safe characters
+// stay, every other byte becomes \xNN.
 std::string udevEncoded(const std::string& text) {
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
@@ -69,11 +56,11 @@ std::string udevEncoded(const std::string& text) {
             out.append(text, start, at - start);
             continue;
         }
-        if (std::isalnum(byte) || std::strchr("#+-.:=@_", byte) != nullptr) {
+        if (isUdevSafe(byte)) {
             out += static_cast<char>(byte);
         } else {
             out += "\\x";
-            out += hexDigits(byte, 2);
+            out += lowercaseHex(byte, 2);
         }
         ++at;
     }
@@ -85,7 +72,7 @@ std::string udevPlain(const std::string& text) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        out += byte >= 0x80 || std::isalnum(byte) || std::strchr("#+-.:=@_", byte) ? c : '_';
+        out += byte >= 0x80 || isUdevSafe(byte) ? c : '_';
     }
     return out;
 }
@@ -105,8 +92,8 @@ std::string attribute(const std::string& value) {
 }
 
 std::string record(const UsbDevice& device) {
-    const std::string vendorID = hexDigits(device.vendorID, 4);
-    const std::string productID = hexDigits(device.productID, 4);
+    const std::string vendorID = lowercaseHex(device.vendorID, 4);
+    const std::string productID = lowercaseHex(device.productID, 4);
     const std::optional<std::string> manufacturer = shownManufacturer(device);
     const std::optional<std::string> product = shown(device.product);
     const std::optional<std::string> serial = shown(device.serial);
@@ -132,7 +119,7 @@ std::string record(const UsbDevice& device) {
         {"ID_MODEL", udevPlain(model)},
         {"ID_MODEL_ENC", udevEncoded(model)},
         {"ID_MODEL_ID", productID},
-        {"ID_REVISION", hexDigits(device.release, 4)},
+        {"ID_REVISION", lowercaseHex(device.release, 4)},
         {"ID_SERIAL", serialName},
         {"ID_VENDOR", udevPlain(vendor)},
         {"ID_VENDOR_ENC", udevEncoded(vendor)},
@@ -148,10 +135,10 @@ std::string record(const UsbDevice& device) {
 
     std::map<std::string, std::string> attributes{
         {"bConfigurationValue", std::to_string(device.configuration)},
-        {"bDeviceClass", hexDigits(device.deviceClass, 2)},
+        {"bDeviceClass", lowercaseHex(device.deviceClass, 2)},
         {"bNumConfigurations", "1"},
         {"bNumInterfaces", spacePadded(static_cast<int>(device.interfaceClasses.size()), 2)},
-        {"bcdDevice", hexDigits(device.release, 4)},
+        {"bcdDevice", lowercaseHex(device.release, 4)},
         {"busnum", std::to_string(device.bus)},
         {"dev", "189:" + minor},
         {"devnum", std::to_string(device.address)},
@@ -175,7 +162,7 @@ std::string record(const UsbDevice& device) {
     attributes.emplace("descriptors", "");
     for (const auto& [name, value] : attributes) {
         if (name == "descriptors") {
-            text += "H: descriptors=" + hex(descriptors(device)) + "\n";
+            text += "H: descriptors=" + hexOf(descriptors(device)) + "\n";
         } else {
             text += "A: " + name + "=" + attribute(value) + "\n";
         }

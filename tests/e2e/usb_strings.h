@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/e2e/hex.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
-#include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
 
 /// The string descriptors a device answers GET_DESCRIPTOR(STRING) with, by index;
 /// an index that is missing stalls.
