@@ -158,15 +158,13 @@ std::string record(const UsbDevice& device) {
         text += "N: " + device.node() + "\n";
     for (const auto& [name, value] : properties)
         text += "E: " + name + "=" + value + "\n";
-    // In name order, with the one binary attribute in its place.
-    attributes.emplace("descriptors", "");
-    for (const auto& [name, value] : attributes) {
-        if (name == "descriptors") {
-            text += "H: descriptors=" + hexOf(descriptors(device)) + "\n";
-        } else {
-            text += "A: " + name + "=" + attribute(value) + "\n";
-        }
-    }
+    // Text attributes as A: lines and the binary one as an H: line, all in name order.
+    std::map<std::string, std::string> attributeLines{
+        {"descriptors", "H: descriptors=" + hexOf(descriptors(device))}};
+    for (const auto& [name, value] : attributes)
+        attributeLines[name] = "A: " + name + "=" + attribute(value);
+    for (const auto& [name, line] : attributeLines)
+        text += line + "\n";
     return text;
 }
 
