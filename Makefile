@@ -5,6 +5,13 @@
 BUILD := build
 ARGS ?=
 FUZZ_SECONDS ?= 60
+# Warnings are errors in the project's own checks (WERROR=ON), never in a user's build.
+WERROR ?= OFF
+# Passed on to CMake's configure step and to ctest.
+CMAKE_ARGS ?=
+TEST_ARGS ?=
+RELEASE ?=
+ARCH ?= amd64
 JOBS := $(shell nproc)
 PROFILE := build
 # Every timestamp a build writes comes from the last commit, so that two builds
@@ -14,19 +21,21 @@ ifneq ($(SOURCE_DATE_EPOCH),)
 export SOURCE_DATE_EPOCH
 endif
 
-.PHONY: all deps build run replay test memcheck sanitize fuzz package bench compat clean distclean
+.PHONY: all deps build run replay test memcheck sanitize fuzz package bench compat release-check clean\
+  distclean
 
 all: build
 
 # A target's PROFILE also holds for the targets it depends on.
 test memcheck replay: PROFILE := test
+package: PROFILE := package
 sanitize fuzz bench compat: PROFILE := dev
 
 deps:
 	@scripts/install-deps $(PROFILE)
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >&2
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORNIK_WERROR=$(WERROR) $(CMAKE_ARGS) >&2
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory >&2
 
 run: build
@@ -39,14 +48,14 @@ replay: build
 	@umockdev-wrapper $(BUILD)/tests/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(TEST_ARGS)
 
 memcheck: build
 	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L memcheck
 
 # umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
 sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON >&2
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON -DVORNIK_WERROR=ON >&2
 	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory >&2
 	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -56,7 +65,7 @@ sanitize: deps
 # the seeds are in tests/fuzz/seeds/TARGET.
 FUZZ_TARGETS := command_line_fuzz device_fuzz
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON >&2
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON -DVORNIK_WERROR=ON >&2
 	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory >&2
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target && \
@@ -73,6 +82,11 @@ bench: build
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
 	@scripts/compat
+
+# One Debian release (bookworm, trixie, sid) on one architecture, in a clean chroot.
+release-check:
+	@[ -n "$(RELEASE)" ] || { echo "usage: make release-check RELEASE=bookworm|trixie|sid [ARCH=amd64]" >&2; exit 2; }
+	@scripts/release-check $(RELEASE) $(ARCH)
 
 clean:
 	@[ ! -d $(BUILD) ] || cmake --build $(BUILD) --target clean

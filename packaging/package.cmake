@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` and the Debian package hold: the binary, the man page,
-# the udev rule, and the copyright and changelog that Debian asks for.
+# the udev rule with the AppStream metainfo that names the devices it is for,
+# and the copyright and changelog that Debian asks for.
 include(GNUInstallDirs)
 
 # Man pages and changelogs ship gzip-compressed, without gzip's own name and time.
@@ -23,6 +24,8 @@ set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/vornik)
 install(TARGETS vornik RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES udev/70-vornik.rules DESTINATION lib/udev/rules.d)
+install(FILES packaging/vornik.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
+  RENAME org.vornik.vornik.metainfo.xml)
 install(FILES packaging/copyright ${changelog} DESTINATION ${doc_dir})
 
 set(CPACK_GENERATOR DEB)
@@ -39,7 +42,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36), libhidapi-libusb0 (>= 0.13.1)")
+# dpkg-shlibdeps derives Depends from what the binary imports, so that a package
+# built on a newer release asks for that release's libc. hidapi's symbols file
+# dates hid_enumerate to 0.8.0, but the hid_device_info that vornik reads has
+# carried bus_type only since 0.13.0, so that floor is set here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libhidapi-libusb0 (>= 0.13.1)")
 # The same modes whatever the umask of the machine that builds it.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

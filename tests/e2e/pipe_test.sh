@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A reader that stops early (`vornik | head -1`) on a large bus: vornik ends
-# quietly, killed by SIGPIPE or already finished, and never hangs.
+# quietly, killed by SIGPIPE or already finished. A hang is caught by the
+# case's time limit, which scales with the machine (slow under emulation).
 #   pipe_test.sh HARNESS VORNIK FIXTURE GOLDEN
 set -u
 harness=$1 vornik=$2 fixture=$3 golden=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-timeout 120 umockdev-wrapper "$harness" "$fixture" -- \
+umockdev-wrapper "$harness" "$fixture" -- \
   sh -c '"$1" 2>"$2/err"; echo $? >"$2/status"' sh "$vornik" "$work" | head -1 >"$work/first"
 failed=0
 status=$(cat "$work/status" 2>/dev/null || echo none)
