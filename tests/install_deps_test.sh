@@ -40,18 +40,28 @@ asked() {
 }
 
 build=$(asked build)
+package=$(asked package)
+check=$(asked check)
 test=$(asked test)
 dev=$(asked dev)
 check "build asks for the compiler and the hidapi headers" \
   '[[ $build == *g++* && $build == *cmake* && $build == *libhidapi-dev* ]]'
 check "build asks for no test or developer tool" \
   '! grep -q -e gtest -e umockdev -e valgrind -e clang -e hyperfine -e python3 <<<"$build"'
+check "package adds what computes Depends, and no test tool" \
+  '[ "$(comm -23 <(echo "$build") <(echo "$package"))" = "" ] &&
+   [[ $package == *dpkg-dev* && $package == *file* ]] && ! grep -q -e gtest -e lintian <<<"$package"'
+check "check adds each release's package checks to package" \
+  '[ "$(comm -23 <(echo "$package") <(echo "$check"))" = "" ] &&
+   [[ $check == *lintian* && $check == *devscripts* && $check == *appstream* ]] &&
+   ! grep -q -e gtest -e clang <<<"$check"'
 check "test adds the test tools and no developer tool" \
   '[ "$(comm -23 <(echo "$build") <(echo "$test"))" = "" ] &&
    [[ $test == *libgtest-dev* && $test == *umockdev* && $test == *valgrind* ]] &&
    ! grep -q -e clang -e hyperfine -e lintian <<<"$test"'
-check "dev adds clang's runtime and the package checks" \
-  '[[ $dev == *libclang-rt-dev* && $dev == *lintian* && $dev == *devscripts* ]]'
+check "dev adds clang's runtime to the test tools and the package checks" \
+  '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | sort -u) <(echo "$dev"))" = "" ] &&
+   [[ $dev == *libclang-rt-dev* ]]'
 check "no package is named for one Debian release" \
   '! grep -E -e "-[0-9]+(-dev)?$" <<<"$dev" | grep -v "^libusb-1.0-0-dev$"'
 
