@@ -19,6 +19,11 @@ cat >"$work/bin/apt-get" <<EOF
 #!/bin/sh
 [ "\$1" = update ] || echo "\$*" >>"$work/asked"
 EOF
+# apt-cache show: the archive has every package but those named in $work/absent.
+cat >"$work/bin/apt-cache" <<EOF
+#!/bin/sh
+! grep -qx "\$2" "$work/absent" 2>/dev/null
+EOF
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin/"*
 
@@ -62,6 +67,11 @@ check "test adds the test tools and no developer tool" \
 check "dev adds clang's runtime to the test tools and the package checks" \
   '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | sort -u) <(echo "$dev"))" = "" ] &&
    [[ $dev == *libclang-rt-dev* ]]'
+echo valgrind >"$work/absent"
+test_without_valgrind=$(asked test)
+check "an archive without valgrind (riscv64) still gets the other test tools" \
+  '[ "$test_without_valgrind" = "$(grep -vx valgrind <<<"$test")" ]'
+rm "$work/absent"
 check "no package is named for one Debian release" \
   '! grep -E -e "-[0-9]+(-dev)?$" <<<"$dev" | grep -v "^libusb-1.0-0-dev$"'
 
