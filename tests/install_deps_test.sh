@@ -4,6 +4,8 @@
 # dpkg-query and apt-get: each profile asks for its own packages and no others,
 # and without apt-get it names what is missing and changes nothing.
 #   install_deps_test.sh SCRIPT
+# Each check is a string that check() evaluates, which shellcheck cannot follow.
+# shellcheck disable=SC2034
 set -u
 script=$1
 work=$(mktemp -d)
