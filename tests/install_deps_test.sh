@@ -21,10 +21,10 @@ cat >"$work/bin/apt-get" <<EOF
 #!/bin/sh
 [ "\$1" = update ] || echo "\$*" >>"$work/asked"
 EOF
-# apt-cache show: the archive has every package but those named in $work/absent.
+# apt-cache madison: the archive has every package but those named in $work/absent.
 cat >"$work/bin/apt-cache" <<EOF
 #!/bin/sh
-! grep -qx "\$2" "$work/absent" 2>/dev/null
+grep -qx "\$2" "$work/absent" 2>/dev/null || echo " \$2 | 1.0 | archive"
 EOF
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin/"*
