@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A staged install (DESTDIR) holds the binary, the compressed man page, the udev
-# rule, the AppStream metainfo, and the copyright and changelog, and nothing else.
+# rule and the AppStream metainfo, and nothing else.
 #   install_test.sh BUILD_DIR
 set -u
 build=$1
@@ -11,8 +11,6 @@ DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null || exit 1
 failed=0
 expected="./usr/bin/vornik
 ./usr/lib/udev/rules.d/70-vornik.rules
-./usr/share/doc/vornik/changelog.gz
-./usr/share/doc/vornik/copyright
 ./usr/share/man/man1/vornik.1.gz
 ./usr/share/metainfo/org.vornik.vornik.metainfo.xml"
 found=$(cd "$stage" && find . -type f | sort)
