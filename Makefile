@@ -14,15 +14,11 @@ RELEASE ?=
 ARCH ?= amd64
 JOBS := $(shell nproc)
 PROFILE := build
-# Every timestamp a build writes comes from the last commit, so that two builds
-# of one commit, anywhere and at any time, give the same package.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
-ifneq ($(SOURCE_DATE_EPOCH),)
-export SOURCE_DATE_EPOCH
-endif
+# The one place the version is kept is the CMake project.
+VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
-.PHONY: all deps build run replay test memcheck sanitize fuzz package bench compat release-check clean\
-  distclean
+.PHONY: all deps build run replay test memcheck sanitize fuzz dist package bench compat release-check\
+  clean distclean
 
 all: build
 
@@ -73,8 +69,24 @@ fuzz: deps
 	    build-fuzz/corpus/$$target tests/fuzz/seeds/$$target || exit 1; \
 	done
 
-package: build
-	@cd $(BUILD) && cpack >&2
+# The release tarball: the tree of the last commit, the same bytes from any clone.
+DIST := $(BUILD)/vornik-$(VERSION).tar.gz
+dist:
+	@mkdir -p $(BUILD)
+	@git -c tar.umask=0022 archive --format=tar --prefix=vornik-$(VERSION)/ HEAD | gzip -9n >$(DIST)
+	@cd $(BUILD) && sha256sum $(notdir $(DIST)) >$(notdir $(DIST)).sha256
+	@echo $(DIST)
+
+# The Debian package from debian/, binary only and unsigned, without running the
+# tests (make test does). dpkg-buildpackage writes next to the tree it builds, so
+# it builds a copy under build/package/. Every date in it is the Debian changelog's.
+PACKAGE_TREE := $(BUILD)/package/vornik-$(VERSION)
+package: deps
+	@rm -rf $(BUILD)/package && mkdir -p $(PACKAGE_TREE)
+	@tar -c --exclude=./.git --exclude=./build --exclude='./build-*' . | tar -x -C $(PACKAGE_TREE)
+	@cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
+	  dpkg-buildpackage --no-sign -b -Pnocheck >&2
+	@cp $(BUILD)/package/vornik_*.deb $(BUILD)/
 
 bench: build
 	@bench/run $(BUILD)

@@ -55,9 +55,9 @@ check "build asks for the compiler and the hidapi headers" \
   '[[ $build == *g++* && $build == *cmake* && $build == *libhidapi-dev* ]]'
 check "build asks for no test or developer tool" \
   '! grep -q -e gtest -e umockdev -e valgrind -e clang -e hyperfine -e python3 <<<"$build"'
-check "package adds what computes Depends, and no test tool" \
+check "package adds what builds the Debian package, and no test tool" \
   '[ "$(comm -23 <(echo "$build") <(echo "$package"))" = "" ] &&
-   [[ $package == *dpkg-dev* && $package == *file* ]] && ! grep -q -e gtest -e lintian <<<"$package"'
+   [[ $package == *dpkg-dev* && $package == *debhelper* ]] && ! grep -q -e gtest -e lintian <<<"$package"'
 check "check adds each release's package checks to package" \
   '[ "$(comm -23 <(echo "$package") <(echo "$check"))" = "" ] &&
    [[ $check == *lintian* && $check == *devscripts* && $check == *appstream* ]] &&
