@@ -79,11 +79,12 @@ dist:
 
 # The Debian package from debian/, binary only and unsigned, without running the
 # tests (make test does). dpkg-buildpackage writes next to the tree it builds, so
-# it builds a copy under build/package/. Every date in it is the Debian changelog's.
+# it builds a copy under build/package/. Every date in it is the Debian changelog's:
+# dh clamps to it the times of files newer than it, so the copy's are new.
 PACKAGE_TREE := $(BUILD)/package/vornik-$(VERSION)
 package: deps
 	@rm -rf $(BUILD)/package && mkdir -p $(PACKAGE_TREE)
-	@tar -c --exclude=./.git --exclude=./build --exclude='./build-*' . | tar -x -C $(PACKAGE_TREE)
+	@tar -c --exclude=./.git --exclude=./build --exclude='./build-*' . | tar -x --touch -C $(PACKAGE_TREE)
 	@cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
 	  dpkg-buildpackage --no-sign -b -Pnocheck >&2
 	@cp $(BUILD)/package/vornik_*.deb $(BUILD)/

@@ -5,7 +5,7 @@
 # (the chroot's architecture) first; every chroot is unmounted and removed on
 # every exit, failure and Ctrl-C included.
 name=${name:-$release-$arch}
-logs=$project/build-release-check/$name
+logs=${logs:-$project/build-release-check/$name}
 cache=${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/vornik/release-check
 roots=()
 mounted=()
@@ -47,9 +47,12 @@ release_file_expired() {
 # day. apt is a user's fresh machine, buildd a build daemon's chroot, minbase
 # piuparts' starting point.
 base_tarball() {
-  local variant=$1 include=${2:-} tarball
-  tarball=$cache/$name-$variant.tar.gz
+  local variant=$1 include=${2:-} tarball lock
+  tarball=$cache/$release-$arch-$variant.tar.gz
   mkdir -p "$cache"
+  # Release checks side by side may want the same base; one makes it.
+  exec {lock}>"$tarball.lock"
+  flock "$lock"
   if [ -z "$(find "$tarball" -type f -mmin -1440 2>/dev/null)" ]; then
     local options=()
     if release_file_expired; then
@@ -57,10 +60,13 @@ base_tarball() {
       options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     fi
     [ -z "$include" ] || options+=(--include="$include")
+    # The package lists stay, so that each chroot can install without an update.
+    options+=(--skip=cleanup/apt/lists)
     mmdebstrap --quiet --variant="$variant" --architectures="$arch" "${options[@]}" \
       "$release" "$tarball.part.tar.gz" "deb $(host_mirror) $release main" >&2
     mv "$tarball.part.tar.gz" "$tarball"
   fi
+  exec {lock}>&-
   echo "$tarball"
 }
 
