@@ -51,6 +51,8 @@ package=$(asked package)
 check=$(asked check)
 test=$(asked test)
 dev=$(asked dev)
+release=$(asked release)
+emulation=$(asked emulation)
 check "build asks for the compiler and the hidapi headers" \
   '[[ $build == *g++* && $build == *cmake* && $build == *libhidapi-dev* ]]'
 check "build asks for no test or developer tool" \
@@ -69,6 +71,9 @@ check "test adds the test tools and no developer tool" \
 check "dev adds clang's runtime to the test tools and the package checks" \
   '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | sort -u) <(echo "$dev"))" = "" ] &&
    [[ $dev == *libclang-rt-dev* ]]'
+check "release asks for the chroot tools, and emulation adds qemu to them" \
+  '[[ $release == *mmdebstrap* && $release == *piuparts* ]] && ! grep -q qemu <<<"$release" &&
+   [ "$(comm -23 <(echo "$release") <(echo "$emulation"))" = "" ] && [[ $emulation == *qemu-user-static* ]]'
 echo valgrind >"$work/absent"
 test_without_valgrind=$(asked test)
 check "an archive without valgrind (riscv64) still gets the other test tools" \

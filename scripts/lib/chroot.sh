@@ -121,7 +121,7 @@ cleanup() {
 on_exit() {
   local status=$?
   if [ -n "$current" ]; then
-    printf '%-8s %-18s %8s  FAIL (status %d)\n' "$arch" "$current" \
+    printf '%-8s %-18s %8s  FAIL (status %d)\n' "${step_arch:-$arch}" "$current" \
       "$(minutes $((SECONDS - step_started)))" "$status"
     echo "---- last 200 lines of $current_log"
     tail -n 200 "$current_log"
@@ -144,7 +144,7 @@ step() {
   current_log=$logs/$(printf %02d "$step_number")-${current//[^a-z0-9]/-}.log
   step_started=$SECONDS
   "$@" >"$current_log" 2>&1
-  printf '%-8s %-18s %8s  ok\n' "$arch" "$current" "$(minutes $((SECONDS - step_started)))"
+  printf '%-8s %-18s %8s  ok\n' "${step_arch:-$arch}" "$current" "$(minutes $((SECONDS - step_started)))"
   current=
 }
 
