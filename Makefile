@@ -89,8 +89,10 @@ package: deps
 	  dpkg-buildpackage --no-sign -b -Pnocheck >&2
 	@cp $(BUILD)/package/vornik_*.deb $(BUILD)/
 
-bench: build
-	@bench/run $(BUILD)
+# The default build beside the Debian package's binary, which links the C++ runtime shared.
+bench: build package
+	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
+	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik
 
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
