@@ -11,6 +11,8 @@ roots=()
 mounted=()
 started=$SECONDS
 current=
+# The report goes here even while a step's output goes to its log.
+exec {report}>&1
 
 say() { echo "${0##*/} $name: $*"; }
 
@@ -121,12 +123,14 @@ cleanup() {
 on_exit() {
   local status=$?
   if [ -n "$current" ]; then
-    printf '%-8s %-18s %8s  FAIL (status %d)\n' "${step_arch:-$arch}" "$current" \
-      "$(minutes $((SECONDS - step_started)))" "$status"
-    echo "---- last 200 lines of $current_log"
-    tail -n 200 "$current_log"
-    echo "----"
-    say "FAIL at $current after $(minutes $((SECONDS - started)))"
+    {
+      printf '%-8s %-18s %8s  FAIL (status %d)\n' "${step_arch:-$arch}" "$current" \
+        "$(minutes $((SECONDS - step_started)))" "$status"
+      echo "---- last 200 lines of $current_log"
+      tail -n 200 "$current_log"
+      echo "----"
+      say "FAIL at $current after $(minutes $((SECONDS - started)))"
+    } >&"$report"
   fi
   cleanup
 }
