@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: MIT
+# shellcheck shell=bash
 # Sourced by release-check and debian-gates: clean chroots of one Debian release
 # made with mmdebstrap from this machine's own apt archive, and steps that print
 # one line each with their time. The caller sets project, release and arch
@@ -28,6 +29,7 @@ host_install() {
 # The Debian archive this machine's apt uses, so that no mirror is named here.
 host_mirror() {
   local mirror
+  # shellcheck disable=SC2016 # apt's own format, not the shell's
   mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' | head -1)
   [ -n "$mirror" ] || { echo "${0##*/}: this machine's apt uses no Debian archive" >&2; exit 1; }
   echo "$mirror"
