@@ -81,6 +81,13 @@ bind() {
   mounted+=("$target")
 }
 
+# clone_chroot: a user's fresh machine with make and git, and a fresh clone of
+# the project in /root/vornik, in $chroot_root.
+clone_chroot() {
+  new_chroot apt make,git,ca-certificates
+  git clone --quiet --no-hardlinks "$project" "$chroot_root/root/vornik"
+}
+
 # new_chroot VARIANT [PACKAGES]: a fresh chroot from the base, in $chroot_root.
 new_chroot() {
   local tarball
@@ -119,6 +126,7 @@ cleanup() {
   for i in "${roots[@]}"; do
     rm -rf --one-file-system "$i"
   done
+  roots=() mounted=()
 }
 
 # A step that fails ends the script (errexit); this reports it, then cleans up.
@@ -126,8 +134,7 @@ on_exit() {
   local status=$?
   if [ -n "$current" ]; then
     {
-      printf '%-8s %-18s %8s  FAIL (status %d)\n' "${step_arch:-$arch}" "$current" \
-        "$(minutes $((SECONDS - step_started)))" "$status"
+      step_line "$current" "$(minutes $((SECONDS - step_started)))" "FAIL (status $status)"
       echo "---- last 200 lines of $current_log"
       tail -n 200 "$current_log"
       echo "----"
@@ -150,8 +157,10 @@ step() {
   current_log=$logs/$(printf %02d "$step_number")-${current//[^a-z0-9]/-}.log
   step_started=$SECONDS
   "$@" >"$current_log" 2>&1
-  printf '%-8s %-18s %8s  ok\n' "${step_arch:-$arch}" "$current" "$(minutes $((SECONDS - step_started)))"
+  step_line "$current" "$(minutes $((SECONDS - step_started)))" ok
   current=
 }
 
+# step_line NAME TIME RESULT: one line of the step table.
+step_line() { printf '%-8s %-18s %8s  %s\n' "${step_arch:-$arch}" "$@"; }
 step_header() { printf '%-8s %-18s %8s  %s\n' arch step time result; }
