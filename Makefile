@@ -11,20 +11,20 @@ WERROR ?= OFF
 CMAKE_ARGS ?=
 TEST_ARGS ?=
 RELEASE ?=
-ARCH ?= amd64
+ARCH ?= $(shell dpkg --print-architecture)
 JOBS := $(shell nproc)
 PROFILE := build
 # The one place the version is kept is the CMake project.
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
-.PHONY: all deps build run replay test memcheck sanitize fuzz dist package bench compat release-check\
+.PHONY: all deps build run replay test memcheck sanitize fuzz dist package portable bench compat release-check\
   clean distclean
 
 all: build
 
 # A target's PROFILE also holds for the targets it depends on.
 test memcheck replay: PROFILE := test
-package: PROFILE := package
+package portable: PROFILE := package
 sanitize fuzz bench compat: PROFILE := dev
 
 deps:
@@ -88,6 +88,11 @@ package: deps
 	@cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
 	  dpkg-buildpackage --no-sign -b -Pnocheck >&2
 	@cp $(BUILD)/package/vornik_*.deb $(BUILD)/
+
+# The binary for other distributions, for ARCH (this machine's by default):
+# build/vornik-VERSION-linux-ARCH.tar.gz and the sources of what it links in.
+portable: deps
+	@scripts/portable $(ARCH) >&2
 
 # The default build beside the Debian package's binary, which links the C++ runtime shared.
 bench: build package
