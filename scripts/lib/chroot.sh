@@ -77,6 +77,8 @@ base_tarball() {
 bind() {
   local target=$1$2
   shift 2
+  # A root of bare packages (--variant=extract) has no mount points yet.
+  mkdir -p "$target"
   mount "$@" "$target"
   mounted+=("$target")
 }
