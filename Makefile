@@ -94,10 +94,11 @@ package: deps
 portable: deps
 	@scripts/portable $(ARCH) >&2
 
-# The default build beside the Debian package's binary, which links the C++ runtime shared.
-bench: build package
+# The default build beside the Debian package's binary, which links the C++
+# runtime shared, and the portable binary.
+bench: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
-	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik
+	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
 
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
