@@ -5,7 +5,7 @@
 # and without apt-get it names what is missing and changes nothing.
 #   install_deps_test.sh SCRIPT
 # Each check is a string that check() evaluates, which shellcheck cannot follow.
-# shellcheck disable=SC2034
+# shellcheck disable=SC2034,SC2016
 set -u
 script=$1
 work=$(mktemp -d)
