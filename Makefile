@@ -25,7 +25,7 @@ VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' C
 
 all: build
 
-# A target's PROFILE also holds for the targets it depends on.
+# A target's PROFILE and PRESET also hold for the targets it depends on.
 test memcheck replay: PROFILE := test
 package: PROFILE := package
 sanitize fuzz bench compat: PROFILE := dev
