@@ -168,12 +168,12 @@ while IFS='|' read -r profile os_release wanted; do
   check "no apt-get, $profile on ${os_release%%\\n*}: names $wanted" \
     '[[ $said == *"$wanted"* && $said == *"status 1"* && $said != *"asked apt-get"* ]]'
 done <<'EOF'
-build|ID=fedora|sudo dnf install gcc-c++ make cmake pkgconf-pkg-config pkgconfig(hidapi-libusb)
-test|ID="rocky"\nID_LIKE="rhel centos fedora"|pkgconfig(umockdev-1.0)
+build|ID=fedora|sudo dnf install gcc-c++ make cmake pkgconf-pkg-config 'pkgconfig(hidapi-libusb)'
+test|ID="rocky"\nID_LIKE="rhel centos fedora"|'pkgconfig(umockdev-1.0)' umockdev systemd-udev
 build|ID=arch|sudo pacman -S --needed gcc make cmake pkgconf hidapi libusb
 test|ID=manjaro\nID_LIKE=arch|gtest umockdev systemd valgrind
 build|ID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"|sudo zypper install gcc-c++
-test|ID=sles\nID_LIKE=suse|pkgconfig(gtest) pkgconfig(umockdev-1.0) umockdev udev
+test|ID=sles\nID_LIKE=suse|'pkgconfig(gtest)' 'pkgconfig(umockdev-1.0)' umockdev udev
 build|ID=gentoo|  build-essential cmake libhidapi-dev libusb-1.0-0-dev pkgconf
 package|ID=fedora|  build-essential cmake debhelper-compat libhidapi-dev
 EOF
