@@ -17,6 +17,8 @@ RELEASE ?=
 ARCH ?= amd64
 JOBS := $(shell nproc)
 PROFILE := build
+# Only the profiles with the test tools configure the tests, which need them all.
+TESTING = $(if $(filter build package,$(PROFILE)),OFF,ON)
 # The one place the version is kept is the CMake project.
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
@@ -35,7 +37,7 @@ deps:
 	@scripts/install-deps $(PROFILE)
 
 build: deps
-	@cmake --preset $(PRESET) $(CMAKE_ARGS) >&2
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING) $(CMAKE_ARGS) >&2
 	@cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory >&2
 
 run: build
