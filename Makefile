@@ -1,12 +1,15 @@
 # SPDX-License-Identifier: MIT
-# A thin front end over CMake. Every target first installs what it is missing,
-# and only that: PROFILE names what scripts/install-deps installs.
+# A thin front end over CMake's presets (CMakePresets.json). Every target first
+# installs what it is missing, and only that: PROFILE names what
+# scripts/install-deps installs.
 # Build progress goes to standard error, so that `make run` prints only the report.
+# The default, werror and bench presets all build in $(BUILD).
 BUILD := build
 ARGS ?=
 FUZZ_SECONDS ?= 60
 # Warnings are errors in the project's own checks (WERROR=ON), never in a user's build.
 WERROR ?= OFF
+PRESET := $(if $(filter ON,$(WERROR)),werror,default)
 # Passed on to CMake's configure step and to ctest.
 CMAKE_ARGS ?=
 TEST_ARGS ?=
@@ -14,6 +17,8 @@ RELEASE ?=
 ARCH ?= $(shell dpkg --print-architecture)
 JOBS := $(shell nproc)
 PROFILE := build
+# Only the profiles with the test tools configure the tests, which need them all.
+TESTING = $(if $(filter build package,$(PROFILE)),OFF,ON)
 # The one place the version is kept is the CMake project.
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
@@ -22,17 +27,18 @@ VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' C
 
 all: build
 
-# A target's PROFILE also holds for the targets it depends on.
+# A target's PROFILE and PRESET also hold for the targets it depends on.
 test memcheck replay: PROFILE := test
 package portable: PROFILE := package
 sanitize fuzz bench compat: PROFILE := dev
+bench: PRESET := bench
 
 deps:
 	@scripts/install-deps $(PROFILE)
 
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DVORNIK_WERROR=$(WERROR) $(CMAKE_ARGS) >&2
-	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory >&2
+	@cmake --preset $(PRESET) -DBUILD_TESTING=$(TESTING) $(CMAKE_ARGS) >&2
+	@cmake --build --preset $(PRESET) -j $(JOBS) -- --no-print-directory >&2
 
 run: build
 	@./$(BUILD)/vornik $(ARGS)
@@ -44,25 +50,23 @@ replay: build
 	@umockdev-wrapper $(BUILD)/emubus/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
 
 test: build
-	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(TEST_ARGS)
+	@ctest --preset $(PRESET) -j $(JOBS) $(TEST_ARGS)
 
 memcheck: build
-	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) -L memcheck
+	@ctest --preset memcheck -j $(JOBS)
 
-# umockdev's preload library loads ahead of the sanitizer runtime, which is harmless here.
+# The test preset carries the sanitizers' options.
 sanitize: deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_SANITIZE=ON -DVORNIK_WERROR=ON >&2
-	@cmake --build build-sanitize -j $(JOBS) -- --no-print-directory >&2
-	@ASAN_OPTIONS=verify_asan_link_order=0:halt_on_error=1:detect_leaks=1 \
-	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j $(JOBS)
+	@cmake --preset sanitize >&2
+	@cmake --build --preset sanitize -j $(JOBS) -- --no-print-directory >&2
+	@ctest --preset sanitize -j $(JOBS)
 
 # Each target runs for FUZZ_SECONDS; new inputs go to build-fuzz/corpus/TARGET,
 # the seeds are in tests/fuzz/seeds/TARGET.
 FUZZ_TARGETS := command_line_fuzz device_fuzz
 fuzz: deps
-	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORNIK_FUZZ=ON -DVORNIK_WERROR=ON >&2
-	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory >&2
+	@cmake --preset fuzz >&2
+	@cmake --build --preset fuzz -j $(JOBS) --target $(FUZZ_TARGETS) -- --no-print-directory >&2
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target && \
 	  build-fuzz/tests/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
@@ -94,8 +98,8 @@ package: deps
 portable: deps
 	@scripts/portable $(ARCH) >&2
 
-# The default build beside the Debian package's binary, which links the C++
-# runtime shared, and the portable binary.
+# The default build, with the floor program, beside the Debian package's binary,
+# which links the C++ runtime shared, and the portable binary.
 bench: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
 	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik

@@ -21,8 +21,7 @@ std::optional<cli::Error> runRoot(const cli::Context& context, std::span<const s
     return std::nullopt;
 }
 
-// Each line goes out as one write the moment it is formed. The numbers print as
-// "0x" and four digits, which printf's own "%#04x" would not do.
+// Each line goes out as one write the moment it is formed.
 std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& record, cli::Output& out,
                                             std::int64_t& matches) {
     if (record.VendorID == devices::VID)

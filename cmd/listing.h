@@ -20,6 +20,8 @@ std::optional<cli::Error> runRoot(const cli::Context& context,
                                   std::span<const std::string_view> args);
 
 /// Writes `record`'s block to `out`, counting it in `matches` if it is a Glorious entry.
+/// It cannot fail: it returns an error only to have the shape of an enumeration
+/// visitor (hidaccess::Visitor), and the error is always empty.
 std::optional<hidaccess::Error> printDevice(const hidaccess::DeviceRecord& record, cli::Output& out,
                                             std::int64_t& matches);
 

@@ -7,8 +7,10 @@
 
 namespace cmd {
 
-/// One line of the report, built piece by piece without printf, so that no
-/// device text can ever act as a format. Its buffer is reused from line to line.
+/// One line of the report, built piece by piece. printf would not do: the
+/// report's hexadecimal fields are "0x" and four digits, which C's "%#04x" does
+/// not print (it counts the "0x" in the width, and leaves it out for 0).
+/// Its buffer is reused from line to line.
 class ReportLine {
   public:
     /// Empties the line for the next one.

@@ -7,6 +7,10 @@
 // libusb_open leaves its output alone when it fails. This definition, which the
 // dynamic linker binds hidapi's call to ahead of libusb's own, clears it. The
 // build links it only against hidapi releases that need it.
+//
+// It can go when no supported release ships hidapi older than 0.14.0 (Debian 12
+// ships 0.13.1), together with its block in CMakeLists.txt and the tests of its
+// export.
 #include <dlfcn.h>
 #include <libusb.h>
 

@@ -2,6 +2,7 @@
 #include "tests/capture.h"
 #include "tests/expected_texts.h"
 #include "tests/fake_hidapi.h"
+#include "tests/test_name.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,15 @@ const Case Cases[] = {
     {"help is a word, not a subcommand", {"help"}, Listing, "", 0},
     {"a lone dash is positional", {"-", "-"}, Listing, "", 0},
     {"an empty argument is positional", {""}, Listing, "", 0},
-    {"after -- everything is positional", {"--", "--help", "-x"}, Listing, "", 0},
-    {"-- repeated", {"--", "--", "--"}, Listing, "", 0},
+    {"after a double dash everything is positional", {"--", "--help", "-x"}, Listing, "", 0},
+    {"double dashes repeated", {"--", "--", "--"}, Listing, "", 0},
     {"short help", {"-h"}, Help, "", 0},
     {"long help", {"--help"}, Help, "", 0},
     {"help before positionals", {"--help", "foo"}, Help, "", 0},
     {"help after positionals", {"foo", "bar", "-h"}, Help, "", 0},
     {"help given twice in one token", {"-hh"}, Help, "", 0},
     {"help set true by value", {"--help=true"}, Help, "", 0},
-    {"help set by a letter's value", {"-h=1"}, Help, "", 0},
+    {"help set by a value on the letter", {"-h=1"}, Help, "", 0},
     {"help set false by value", {"--help=false"}, Listing, "", 0},
     {"help set false after set true", {"-h", "--help=F"}, Listing, "", 0},
     {"unknown long flag", {"--verbose"}, "", failure("unknown flag: --verbose"), 1},
@@ -111,8 +112,7 @@ TEST_P(CommandLine, WritesExactlyTheContractedStreams) {
     EXPECT_EQ(run.status, row.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, CommandLine, testing::ValuesIn(Cases), NamedByWhat);
 
 TEST(CommandLine, HelpDoesNotTouchTheHidLibrary) {
     fakehid::install({});

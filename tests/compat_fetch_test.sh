@@ -39,6 +39,7 @@ reported_as_failed_download() {
 check "a failed download says so, with npm's message, and is no mismatch" reported_as_failed_download
 
 # npm pack --silent --pack-destination DIR PACKAGE: a tarball that is not the pinned one.
+# shellcheck disable=SC2016 # expanded by the stand-in npm
 run_compat 'echo tampered >"$4/node-hid-3.1.2.tgz"'
 status=$?
 refused_as_mismatch() {

@@ -1,30 +1,42 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# scripts/install-deps on a machine with nothing installed, over stand-ins for
-# dpkg-query and apt-get: each profile asks for its own packages and no others,
-# and without apt-get it names what is missing and changes nothing.
+# scripts/install-deps over stand-ins for apt-get: each profile asks apt-get to
+# satisfy debian/control's Build-Depends with the right build profile, and its
+# own tools; the real apt-get, told that nothing is installed, resolves what a
+# fresh machine would get; a tree without debian/ (a release tarball) asks for
+# the same; and without apt-get the script names the packages of the
+# distribution's own package manager and installs nothing.
 #   install_deps_test.sh SCRIPT
 # Each check is a string that check() evaluates, which shellcheck cannot follow.
-# shellcheck disable=SC2034
+# shellcheck disable=SC2016,SC2034
 set -u
-script=$1
+script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+control=$(dirname "$(dirname "$script")")/debian/control
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 
+# apt-get: a simulation (-s) would install every dependency it is given, or
+# nothing once $work/present exists; anything else but update is recorded,
+# one argument a line. dpkg-query: every package is installed at the version
+# in $work/installed, or none is.
 mkdir "$work/bin"
-cat >"$work/bin/dpkg-query" <<'EOF'
-#!/bin/sh
-exit 1
-EOF
 cat >"$work/bin/apt-get" <<EOF
-#!/bin/sh
-[ "\$1" = update ] || echo "\$*" >>"$work/asked"
+#!/usr/bin/env bash
+[[ " \$* " == *" update "* ]] && exit 0
+if [[ " \$* " == *" -s "* ]]; then
+  echo >>"$work/simulated"
+  [ -e "$work/present" ] && exit 0
+  for argument in "\$@"; do
+    case \$argument in -* | satisfy) ;; *) echo "Inst \${argument%% *} (1.0 archive)" ;; esac
+  done
+  exit 0
+fi
+printf '%s\n' "\$@" >>"$work/asked"
 EOF
-# apt-cache madison: the archive has every package but those named in $work/absent.
-cat >"$work/bin/apt-cache" <<EOF
+cat >"$work/bin/dpkg-query" <<EOF
 #!/bin/sh
-grep -qx "\$2" "$work/absent" 2>/dev/null || echo " \$2 | 1.0 | archive"
+[ -e "$work/installed" ] && printf 'installed %s' "\$(cat "$work/installed")"
 EOF
 printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
 chmod +x "$work/bin/"*
@@ -39,11 +51,20 @@ check() {
   fi
 }
 
-# asked PROFILE: the packages that one run asked apt-get for, one a line.
+# asked PROFILE [SCRIPT]: what one run asked apt-get to satisfy, one a line,
+# with the build profile it named.
 asked() {
   rm -f "$work/asked"
-  PATH=$work/bin:$PATH bash "$script" "$1" 2>/dev/null
-  tr ' ' '\n' <"$work/asked" | grep -v -e '^-' -e '^install$' | sort
+  PATH=$work/bin:$PATH bash "${2:-$script}" "$1" 2>/dev/null
+  [ ! -e "$work/asked" ] || grep -v -x -e satisfy -e -y -e -qq -e --no-install-recommends "$work/asked" | sort
+}
+# Build-Depends as debian/control lists them, one a line.
+declared=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$control" | sed -n 's/^ \(.*\),$/\1/p')
+# expect OPTION DEBHELPER: what a profile must ask for, with apt-get's OPTION
+# (or none); DEBHELPER is yes where debhelper-compat stays in.
+expect() {
+  { [ -z "$1" ] || echo "$1"; echo build-essential; echo "$declared"; } |
+    if [ "$2" = yes ]; then cat; else grep -v '^debhelper-compat'; fi | sort
 }
 
 build=$(asked build)
@@ -53,43 +74,109 @@ test=$(asked test)
 dev=$(asked dev)
 release=$(asked release)
 emulation=$(asked emulation)
-check "build asks for the compiler and the hidapi headers" \
-  '[[ $build == *g++* && $build == *cmake* && $build == *libhidapi-dev* ]]'
-check "build asks for no test or developer tool" \
-  '! grep -q -e gtest -e umockdev -e valgrind -e clang -e hyperfine -e python3 <<<"$build"'
-check "package adds what builds the Debian package, and no test tool" \
-  '[ "$(comm -23 <(echo "$build") <(echo "$package"))" = "" ] &&
-   [[ $package == *dpkg-dev* && $package == *debhelper* ]] && ! grep -q -e gtest -e lintian <<<"$package"'
+check "build asks for Build-Depends but debhelper, and the compiler, under nocheck" \
+  '[ "$build" = "$(expect --build-profiles=nocheck no)" ]'
+check "package adds debhelper: what dpkg-buildpackage -Pnocheck checks" \
+  '[ "$package" = "$(expect --build-profiles=nocheck yes)" ]'
 check "check adds each release's package checks to package" \
   '[ "$(comm -23 <(echo "$package") <(echo "$check"))" = "" ] &&
-   [[ $check == *lintian* && $check == *devscripts* && $check == *appstream* ]] &&
-   ! grep -q -e gtest -e clang <<<"$check"'
-check "test adds the test tools and no developer tool" \
-  '[ "$(comm -23 <(echo "$build") <(echo "$test"))" = "" ] &&
-   [[ $test == *libgtest-dev* && $test == *umockdev* && $test == *valgrind* ]] &&
-   ! grep -q -e clang -e hyperfine -e lintian <<<"$test"'
+   [[ $check == *lintian* && $check == *devscripts* && $check == *appstream* ]]'
+check "test asks for every Build-Depends but debhelper, without the nocheck profile" \
+  '[ "$test" = "$(expect "" no)" ]'
 check "dev adds clang's runtime to the test tools and the package checks" \
-  '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | sort -u) <(echo "$dev"))" = "" ] &&
-   [[ $dev == *libclang-rt-dev* ]]'
+  '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | grep -v -e --build-profiles | sort -u) \
+     <(echo "$dev"))" = "" ] && [[ $dev == *libclang-rt-dev* ]]'
 check "release asks for the chroot tools, and emulation adds qemu to them" \
   '[[ $release == *mmdebstrap* && $release == *piuparts* ]] && ! grep -q qemu <<<"$release" &&
    [ "$(comm -23 <(echo "$release") <(echo "$emulation"))" = "" ] && [[ $emulation == *qemu-user-static* ]]'
-echo valgrind >"$work/absent"
-test_without_valgrind=$(asked test)
-check "an archive without valgrind (riscv64) still gets the other test tools" \
-  '[ "$test_without_valgrind" = "$(grep -vx valgrind <<<"$test")" ]'
-rm "$work/absent"
-check "no package is named for one Debian release" \
-  '! grep -E -e "-[0-9]+(-dev)?$" <<<"$dev" | grep -v "^libusb-1.0-0-dev$"'
+check "no package of the script's own is named for one Debian release" \
+  '! comm -23 <(echo "$dev") <(sort <<<"$declared") | grep -E -e "-[0-9]+(-dev)?$"'
+touch "$work/present"
+check "where apt-get finds everything present, nothing is installed" '[ -z "$(asked dev)" ]'
+rm "$work/present"
+# Each row: the version dpkg-query gives every package, and whether apt-get is
+# then asked at all.
+while read -r version consulted; do
+  echo "$version" >"$work/installed"
+  rm -f "$work/simulated"
+  asked=$(asked test)
+  check "every package installed at $version: apt-get consulted: $consulted" \
+    '[ "$consulted" = "$([ -e "$work/simulated" ] && echo yes || echo no)" ] &&
+     { [ "$consulted" = yes ] || [ -z "$asked" ]; }'
+done <<'EOF'
+99 no
+0.1 yes
+EOF
+rm "$work/installed"
+
+# A release tarball carries no debian/; the script's stand-in list must ask
+# for what Build-Depends does.
+mkdir -p "$work/tarball/scripts"
+cp "$script" "$work/tarball/scripts/"
+for profile in build package test; do
+  check "without debian/, $profile asks for what debian/control gives it" \
+    '[ "$(asked $profile "$work/tarball/scripts/install-deps")" = "$(asked $profile)" ]'
+done
+
+# The real apt-get, told that nothing is installed: what a fresh machine gets.
+# It needs this machine's package lists.
+if [ -n "$(apt-cache madison cmake 2>/dev/null)" ]; then
+  mkdir "$work/fresh"
+  : >"$work/empty-status"
+  # The script's own simulations are told that something is missing; its
+  # install is the real apt-get's simulation.
+  cat >"$work/fresh/apt-get" <<EOF
+#!/usr/bin/env bash
+[[ " \$* " == *" update "* ]] && exit 0
+[[ " \$* " == *" -s "* ]] && { echo "Inst something"; exit 0; }
+exec $(command -v apt-get) -o Dir::State::status=$work/empty-status -s "\$@"
+EOF
+  chmod +x "$work/fresh/apt-get"
+  # fresh PROFILE: the packages a fresh machine would install, one a line.
+  fresh() {
+    PATH=$work/fresh:$work/bin:$PATH bash "$script" "$1" 2>&1 >/dev/null |
+      sed -n 's/^Inst \([^ ]*\).*/\1/p' | sort >"$work/fresh-$1"
+  }
+  fresh build & fresh test & wait
+  fresh_build=$(cat "$work/fresh-build")
+  fresh_test=$(cat "$work/fresh-test")
+  check "a fresh machine's build gets the compiler and hidapi, and no test or developer tool" \
+    'grep -qx g++ <<<"$fresh_build" && grep -qx libhidapi-dev <<<"$fresh_build" &&
+     ! grep -E -e "gtest|umockdev|valgrind|clang|debhelper|lintian|hyperfine" <<<"$fresh_build"'
+  check "a fresh machine's test gets GoogleTest, umockdev and udev" \
+    'grep -qx libgtest-dev <<<"$fresh_test" && grep -qx umockdev <<<"$fresh_test" &&
+     grep -qx udev <<<"$fresh_test" && ! grep -E -e "clang|debhelper|lintian" <<<"$fresh_test"'
+else
+  echo "skip what a fresh machine gets: this machine has no package lists (apt-get update)"
+fi
 
 # Without apt-get: only the shell and the few commands the script itself needs.
 mkdir "$work/bare"
-for tool in bash id; do ln -s "$(command -v "$tool")" "$work/bare/$tool"; done
-rm -f "$work/asked"
-PATH=$work/bare "$work/bare/bash" "$script" build >/dev/null 2>"$work/err"
-status=$?
-check "without apt-get it fails, names the packages and installs nothing" \
-  '[ "$status" -ne 0 ] && grep -q "libhidapi-dev" "$work/err" && [ ! -e "$work/asked" ]'
+for tool in bash id sed tr awk dirname; do ln -s "$(command -v "$tool")" "$work/bare/$tool"; done
+# bare PROFILE OS_RELEASE: what the script says on a machine without apt-get
+# whose /etc/os-release holds OS_RELEASE, and its status.
+bare() {
+  printf '%s\n' "$2" >"$work/os-release"
+  rm -f "$work/asked"
+  { OS_RELEASE=$work/os-release PATH=$work/bare "$work/bare/bash" "$script" "$1" >/dev/null; } 2>&1
+  echo "status $?"
+  [ ! -e "$work/asked" ] || echo "asked apt-get"
+}
+# Each row: profile, os-release, and what the message must name.
+while IFS='|' read -r profile os_release wanted; do
+  said=$(bare "$profile" "$(printf %b "$os_release")")
+  check "no apt-get, $profile on ${os_release%%\\n*}: names $wanted" \
+    '[[ $said == *"$wanted"* && $said == *"status 1"* && $said != *"asked apt-get"* ]]'
+done <<'EOF'
+build|ID=fedora|sudo dnf install gcc-c++ make cmake pkgconf-pkg-config 'pkgconfig(hidapi-libusb)'
+test|ID="rocky"\nID_LIKE="rhel centos fedora"|'pkgconfig(umockdev-1.0)' umockdev systemd-udev
+build|ID=arch|sudo pacman -S --needed gcc make cmake pkgconf hidapi libusb
+test|ID=manjaro\nID_LIKE=arch|gtest umockdev systemd valgrind
+build|ID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"|sudo zypper install gcc-c++
+test|ID=sles\nID_LIKE=suse|'pkgconfig(gtest)' 'pkgconfig(umockdev-1.0)' umockdev udev
+build|ID=gentoo|  build-essential cmake libhidapi-dev libusb-1.0-0-dev pkgconf
+package|ID=fedora|  build-essential cmake debhelper-compat libhidapi-dev
+EOF
 
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

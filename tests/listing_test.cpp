@@ -3,6 +3,7 @@
 #include "hidaccess/enumerate.h"
 #include "tests/capture.h"
 #include "tests/fake_hidapi.h"
+#include "tests/test_name.h"
 
 #include <climits>
 #include <cstring>
@@ -142,8 +143,7 @@ TEST_P(DeviceStrings, PrintAsReadableSafeText) {
     EXPECT_EQ(firstLine(runVornik({}).out), row.summary);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceStrings, testing::ValuesIn(StringCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Table, DeviceStrings, testing::ValuesIn(StringCases), NamedByWhat);
 
 // hidapi's C code may set its bus-type enum to any int, also one past the range
 // that the C++ view of that enum holds.

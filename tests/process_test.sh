@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The built binary as a user runs it: its streams and exit status.
+# The built binary as a user runs it: its streams and exit status, in what
+# depends on vornik alone (library_start_test.sh has the library's own start).
 set -u
 vornik=$1
 work=$(mktemp -d)
@@ -49,12 +50,6 @@ check "help into a full disk" 1 "" $'write error: No space left on device\n'
 "$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
 check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
 
-# Too few file descriptors for libusb's event and netlink descriptors: the
-# library cannot start, and that must not pass for a bus without devices.
-(ulimit -n 5 && exec "$vornik") >"$work/out" 2>"$work/err"; got_status=$?
-check "a HID library that cannot start" 1 "" \
-  $'Error: cannot initialise the HID library (run with LIBUSB_DEBUG=3 to see why)\n'
-
-total=7
+total=6
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -43,8 +43,7 @@ TEST_P(Utf8SequenceLength, AcceptsOnlyWellFormedSequences) {
     EXPECT_EQ(text::utf8SequenceLength(GetParam().bytes), GetParam().length);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Utf8SequenceLength, testing::ValuesIn(SequenceCases),
-                         NamedByWhat);
+INSTANTIATE_TEST_SUITE_P(Table, Utf8SequenceLength, testing::ValuesIn(SequenceCases), NamedByWhat);
 
 struct EncodingCase {
     const char* what;
@@ -85,7 +84,8 @@ TEST(Utf8, EveryScalarValueEncodesAsOneWellFormedSequence) {
             value = 0xE000;
         std::string out;
         text::appendUtf8(out, value);
-        ASSERT_EQ(text::utf8SequenceLength(out), out.size()) << std::hex << static_cast<std::uint32_t>(value);
+        ASSERT_EQ(text::utf8SequenceLength(out), out.size())
+            << std::hex << static_cast<std::uint32_t>(value);
     }
 }
 
@@ -102,7 +102,10 @@ void PrintTo(const EscapeCase& row, std::ostream* os) {
 const EscapeCase TerminalCases[] = {
     {"plain text stays", "Glorious Model O", "Glorious Model O"},
     {"C0 controls and DEL", "\x1b[2J\a\x7f", "\\x1b[2J\\x07\\x7f"},
-    {"a C1 control in UTF-8", "a\xc2\x9b" "1m", "a\\x9b1m"},
+    {"a C1 control in UTF-8",
+     "a\xc2\x9b"
+     "1m",
+     "a\\x9b1m"},
     {"the bounds of C1", "\xc2\x80\xc2\x9f\xc2\xa0", "\\x80\\x9f\xc2\xa0"},
     {"a lead byte at the end stays", "\xc2", "\xc2"},
     {"bytes that are not UTF-8 stay", "\xff\xfe", "\xff\xfe"},

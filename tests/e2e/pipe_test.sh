@@ -9,6 +9,7 @@ harness=$1 vornik=$2 fixture=$3 golden=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck disable=SC2016 # expanded by the inner shell
 umockdev-wrapper "$harness" "$fixture" -- \
   sh -c '"$1" 2>"$2/err"; echo $? >"$2/status"' sh "$vornik" "$work" | head -1 >"$work/first"
 failed=0

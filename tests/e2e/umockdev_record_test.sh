@@ -9,6 +9,7 @@ harness=$1 fixture=$2 golden=$3
 shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck disable=SC2016 # expanded by the inner shell
 umockdev-wrapper "$harness" "$fixture" -- \
   sh -c 'umockdev-record /dev/bus/usb/*/* >"$1"' sh "$work/bus.umockdev" || exit 1
 "$(dirname "$0")/check_case.sh" "$harness" --replay "$work/bus.umockdev" "$golden" -- "$@"

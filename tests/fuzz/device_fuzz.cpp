@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary HID library entries, as a device could make them, to the
-// listing, and checks the report against a model written out here value by value.
+// listing. The report must be safe on a terminal, whatever the model says, and
+// must be the model's, which is written out here value by value.
 //
 // The input is a run of entries, each:
 //   1 byte   which texts are present: bit 0 path, 1 manufacturer, 2 product, 3 serial
@@ -21,6 +22,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -216,8 +218,8 @@ void require(bool holds, const char* rule, const std::string& detail = "") {
     std::abort();
 }
 
-// Printed device text is valid UTF-8 without C0, DEL or C1 controls.
-bool isTerminalSafeUtf8(const std::string& text) {
+// Valid UTF-8 without C0, DEL or C1 controls.
+bool isTerminalSafeUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t length = lead < 0x80   ? 1
@@ -244,6 +246,28 @@ bool isTerminalSafeUtf8(const std::string& text) {
     return true;
 }
 
+// A block is its summary line, "Device Information:", seven fields and an empty line.
+constexpr std::size_t LinesPerBlock = 10;
+
+// What vornik printed, whatever a device sent: a block of lines for each entry
+// and the count, each line terminal-safe after the one tab a field starts with.
+// A device's newline or tab that got through would show here.
+void requireTerminalSafe(const std::string& report, std::size_t entries) {
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < report.size(); ++lines) {
+        const std::size_t end = report.find('\n', start);
+        require(end != std::string::npos, "the report ends in a newline", report.substr(start));
+        std::string_view line(report.data() + start, end - start);
+        if (line.starts_with('\t'))
+            line.remove_prefix(1);
+        require(isTerminalSafeUtf8(line), "every line printed is terminal-safe UTF-8",
+                std::string(line));
+        start = end + 1;
+    }
+    require(lines == entries * LinesPerBlock + 1, "a block of lines for each entry, then the count",
+            std::to_string(lines) + " lines for " + std::to_string(entries) + " entries");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -255,9 +279,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         listed.push_back(entry.info);
         expected += modelBlock(entry);
         matches += entry.info.vendor_id == 0x258A;
-        for (const wchar_t* text : {entry.info.manufacturer_string, entry.info.product_string})
-            require(isTerminalSafeUtf8(modelText(text)), "device text is safe UTF-8",
-                    modelText(text));
     }
     expected += "Found " + std::to_string(matches) + " Glorious devices.\n";
     fakehid::install(std::move(listed));
@@ -265,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Captured run = runVornik({});
     require(run.status == 0, "exit status 0", std::to_string(run.status));
     require(run.err.empty(), "standard error is empty", run.err);
+    requireTerminalSafe(run.out, entries.size());
     require(run.out == expected, "the report is the model's",
             "model:\n" + expected + "report:\n" + run.out);
     return 0;

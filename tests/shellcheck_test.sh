@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Runs shellcheck over every shell script in the tree, so that the scripts stay
+# clean: each file named *.sh or whose first line starts sh or bash, outside
+# .git and the build directories, with the tree's .shellcheckrc. Passes when
+# nothing is found, and prints what is.
+#   tests/shellcheck_test.sh SHELLCHECK SOURCE_DIR
+set -euo pipefail
+shopt -s inherit_errexit
+shellcheck=$1
+cd "$2"
+
+scripts=()
+while IFS= read -r -d '' file; do
+  if [[ $file == *.sh ]] || head -n 1 "$file" | grep -qE '^#!.*\b(ba)?sh\b'; then
+    scripts+=("${file#./}")
+  fi
+done < <(find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print0 | sort -z)
+
+if [ ${#scripts[@]} -eq 0 ]; then
+  echo "no shell scripts found under $PWD"
+  exit 1
+fi
+echo "shellcheck $("$shellcheck" --version | sed -n 's/^version: //p') over ${#scripts[@]} scripts"
+"$shellcheck" "${scripts[@]}"
