@@ -29,7 +29,7 @@ all: build
 
 # A target's PROFILE and PRESET also hold for the targets it depends on.
 test memcheck replay: PROFILE := test
-package portable: PROFILE := package
+package: PROFILE := package
 sanitize fuzz bench compat: PROFILE := dev
 bench: PRESET := bench
 
@@ -95,7 +95,8 @@ package: deps
 
 # The binary for other distributions, for ARCH (this machine's by default):
 # build/vornik-VERSION-linux-ARCH.tar.gz and the sources of what it links in.
-portable: deps
+# The script installs what it needs itself, a cross compiler for ARCH included.
+portable:
 	@scripts/portable $(ARCH) >&2
 
 # The default build, with the floor program, beside the Debian package's binary,

@@ -51,11 +51,11 @@ check() {
   fi
 }
 
-# asked PROFILE [SCRIPT]: what one run asked apt-get to satisfy, one a line,
-# with the build profile it named.
+# asked PROFILE [SCRIPT [ARGUMENT]]: what one run asked apt-get to satisfy,
+# one a line, with the build profile it named.
 asked() {
   rm -f "$work/asked"
-  PATH=$work/bin:$PATH bash "${2:-$script}" "$1" 2>/dev/null
+  PATH=$work/bin:$PATH bash "${2:-$script}" "$1" ${3:+"$3"} 2>/dev/null
   [ ! -e "$work/asked" ] || grep -v -x -e satisfy -e -y -e -qq -e --no-install-recommends "$work/asked" | sort
 }
 # Build-Depends as debian/control lists them, one a line.
@@ -74,6 +74,9 @@ test=$(asked test)
 dev=$(asked dev)
 release=$(asked release)
 emulation=$(asked emulation)
+portable_native=$(asked portable "$script" "$(dpkg --print-architecture)")
+portable_arm64=$(asked portable "$script" arm64)
+portable_riscv64=$(asked portable "$script" riscv64)
 check "build asks for Build-Depends but debhelper, and the compiler, under nocheck" \
   '[ "$build" = "$(expect --build-profiles=nocheck no)" ]'
 check "package adds debhelper: what dpkg-buildpackage -Pnocheck checks" \
@@ -89,6 +92,10 @@ check "dev adds clang's runtime to the test tools and the package checks" \
 check "release asks for the chroot tools, and emulation adds qemu to them" \
   '[[ $release == *mmdebstrap* && $release == *piuparts* ]] && ! grep -q qemu <<<"$release" &&
    [ "$(comm -23 <(echo "$release") <(echo "$emulation"))" = "" ] && [[ $emulation == *qemu-user-static* ]]'
+check "portable for this machine asks for what build does" '[ "$portable_native" = "$build" ]'
+check "portable for another architecture adds its cross compiler and C library" \
+  '[ "$(comm -13 <(echo "$build") <(echo "$portable_arm64"))" = "$(printf "%s\n" g++-aarch64-linux-gnu libc6-dev-arm64-cross)" ] &&
+   [[ $portable_riscv64 == *g++-riscv64-linux-gnu* ]]'
 check "no package of the script's own is named for one Debian release" \
   '! comm -23 <(echo "$dev") <(sort <<<"$declared") | grep -E -e "-[0-9]+(-dev)?$"'
 touch "$work/present"
