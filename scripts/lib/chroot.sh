@@ -2,10 +2,10 @@
 # shellcheck shell=bash
 # Sourced by release-check: chroot tarballs of one Debian release, made by
 # mmdebstrap in a user namespace as the user who builds, from this machine's
-# own apt archive; the few chroots that need root; and steps that print one
-# line each with their time. The caller sets project, release and arch (the
-# chroots' architecture) first; every chroot is unmounted and removed on
-# every exit, failure and Ctrl-C included.
+# own apt archive; fresh machines from them, chroots in that user's
+# namespaces; and steps that print one line each with their time. The caller
+# sets project, release and arch (the chroots' architecture) first; every
+# machine is removed on every exit, failure and Ctrl-C included.
 name=${name:-$release-$arch}
 logs=${logs:-$project/build-release-check/$name}
 # sbuild and autopkgtest run as this user, who owns the tarballs.
@@ -13,8 +13,8 @@ builder=vornik-builder
 builder_home=/home/$builder
 # The tarballs' locks, and what they are made from.
 state=$builder_home/.cache/vornik
-roots=()
-mounted=()
+# Trees of the builder's, removed on exit.
+trees=()
 started=$SECONDS
 current=
 # The report goes here even while a step's output goes to its log.
@@ -96,50 +96,53 @@ tarball() {
   echo "$file"
 }
 
-bind() {
-  local target=$1$2
-  shift 2
-  mount "$@" "$target"
-  mounted+=("$target")
-}
+# as_namespace_root COMMAND…: COMMAND as root of a user namespace that maps
+# the builder to root and its subordinate IDs to the other users.
+as_namespace_root() { as_builder unshare --map-root-user --map-auto "$@"; }
 
-# new_chroot TARBALL: a fresh chroot from the tarball, in $chroot_root.
-new_chroot() {
-  chroot_root=$(mktemp -d /var/tmp/vornik-release-check.XXXXXX)
-  roots+=("$chroot_root")
-  tar -xpf "$1" -C "$chroot_root"
-  # umockdev and valgrind need the kernel's views of processes, devices and terminals.
-  bind "$chroot_root" /proc -t proc proc
-  bind "$chroot_root" /sys --bind /sys
-  bind "$chroot_root" /dev --bind /dev
-  bind "$chroot_root" /dev/pts --bind /dev/pts
-  rm -f "$chroot_root/etc/resolv.conf"
-  cp -L /etc/resolv.conf "$chroot_root/etc/resolv.conf"
+# new_machine TARBALL: a fresh machine from the tarball, in $machine, owned
+# inside the builder's user namespace as it is in the tarball.
+new_machine() {
+  machine=$(mktemp -d /var/tmp/vornik-release-check.XXXXXX)
+  trees+=("$machine")
+  chown "$builder:" "$machine"
+  # A namespace cannot make device nodes; each command gets the host's /dev.
+  as_namespace_root tar --exclude=./dev -xpf "$1" -C "$machine"
+  as_namespace_root mkdir "$machine/dev"
+  copy_in /etc/resolv.conf /etc/resolv.conf
   # The machine's own certificate authorities, which npm and git over TLS need here.
-  if [ -d /usr/local/share/ca-certificates ] && [ -x "$chroot_root/usr/sbin/update-ca-certificates" ]; then
-    cp -r /usr/local/share/ca-certificates/. "$chroot_root/usr/local/share/ca-certificates/"
-    inside "$chroot_root" update-ca-certificates >/dev/null
+  if [ -d /usr/local/share/ca-certificates ] && [ -x "$machine/usr/sbin/update-ca-certificates" ]; then
+    copy_in /usr/local/share/ca-certificates/. /usr/local/share/ca-certificates/
+    inside "$machine" update-ca-certificates >/dev/null
   fi
 }
-
-# inside ROOT COMMAND: a shell command in the chroot, from /root, with a clean
-# environment.
-inside() {
-  chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    DEBIAN_FRONTEND=noninteractive bash -c "cd /root; $2"
+# copy_in SOURCE… DESTINATION: files from the host into the machine, root's there.
+copy_in() {
+  local destination=$machine${*: -1}
+  [ ! -L "$destination" ] || rm "$destination"
+  cp -rL "${@:1:$#-1}" "$destination"
+  chown -R "$builder:" "$destination"
 }
 
+# inside ROOT COMMAND: a shell command in the machine, as its root, from /root,
+# with a clean environment; umockdev and the package tools need the kernel's
+# views of processes, devices and terminals.
+inside() {
+  # shellcheck disable=SC2016 # expanded by the shell in the namespace
+  as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --rbind /dev "$1/dev" &&
+    mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
+    exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      DEBIAN_FRONTEND=noninteractive bash -c "cd /root; $2"' inside "$1" "$2"
+}
+
+# The mounts die with each command's namespace; the trees stay until here.
 cleanup() {
   local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[$i]}" 2>/dev/null || umount --lazy "${mounted[$i]}"
+  for i in "${trees[@]}"; do
+    as_namespace_root rm -rf "$i"
   done
-  # A mount that survived must not take the host's /dev or /sys with it.
-  for i in "${roots[@]}"; do
-    rm -rf --one-file-system "$i"
-  done
-  roots=() mounted=()
+  trees=()
 }
 
 # A step that fails ends the script (errexit); this reports it, then cleans up.
