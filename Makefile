@@ -41,7 +41,7 @@ run: build
 # status into its own (2); the harness's status is vornik's.
 replay: build
 	@[ -n "$(RECORDING)" ] || { echo "usage: make replay RECORDING=FILE [ARGS=...]" >&2; exit 2; }
-	@umockdev-wrapper $(BUILD)/tests/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
+	@umockdev-wrapper $(BUILD)/emubus/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
 
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS) $(TEST_ARGS)

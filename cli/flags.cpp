@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cli/flags.h"
 
-#include "cli/quote.h"
-#include "cli/utf8.h"
+#include "text/quote.h"
+#include "text/utf8.h"
 
 #include <array>
 
@@ -30,7 +30,7 @@ std::optional<bool> parseBool(std::string_view text) {
 std::optional<Error> setHelp(std::string_view value, ParsedLine& parsed) {
     const auto help = parseBool(value);
     if (!help) {
-        return Error{"invalid argument " + quote(value) + " for " + quote(HelpNames) +
+        return Error{"invalid argument " + text::quote(value) + " for " + text::quote(HelpNames) +
                      " flag: not a boolean"};
     }
     parsed.help = *help;
@@ -59,9 +59,9 @@ std::optional<Error> parseLetters(std::string_view token, ParsedLine& parsed) {
     std::string_view letters = token.substr(1);
     while (!letters.empty()) {
         if (letters.front() != HelpLetter) {
-            const std::size_t length = utf8SequenceLength(letters);
+            const std::size_t length = text::utf8SequenceLength(letters);
             const std::string_view letter = letters.substr(0, length == 0 ? 1 : length);
-            return Error{"unknown shorthand flag: " + quoteCharacter(letter) + " in " +
+            return Error{"unknown shorthand flag: " + text::quoteCharacter(letter) + " in " +
                          std::string(token)};
         }
         if (letters.size() > 2 && letters[1] == '=')

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "cmd/report_line.h"
 
-#include "cmd/terminal_text.h"
+#include "text/hex.h"
+#include "text/terminal_safe.h"
 
 #include <charconv>
 
@@ -18,15 +19,12 @@ ReportLine& ReportLine::text(std::string_view piece) {
 }
 
 ReportLine& ReportLine::deviceText(std::string_view piece) {
-    appendTerminalSafe(line_, piece);
+    text::appendTerminalSafe(line_, piece);
     return *this;
 }
 
 ReportLine& ReportLine::hex4(std::uint16_t value) {
-    static constexpr char Digits[] = "0123456789abcdef";
-    const char digits[4] = {Digits[value >> 12], Digits[(value >> 8) & 0xF],
-                            Digits[(value >> 4) & 0xF], Digits[value & 0xF]};
-    line_.append(digits, sizeof digits);
+    text::appendHex(line_, value, 4);
     return *this;
 }
 

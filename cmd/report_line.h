@@ -14,7 +14,7 @@ class ReportLine {
     /// Empties the line for the next one.
     ReportLine& start();
     ReportLine& text(std::string_view piece);
-    /// Device-supplied text, with controls shown as "\xNN" (see terminalSafe).
+    /// Device-supplied text, with controls shown as "\xNN" (see text::appendTerminalSafe).
     ReportLine& deviceText(std::string_view piece);
     /// Four lowercase hexadecimal digits.
     ReportLine& hex4(std::uint16_t value);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "hidaccess/wide_text.h"
 
+#include "text/utf8.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cwchar>
@@ -9,38 +11,12 @@ namespace hidaccess {
 
 namespace {
 
-constexpr char32_t ReplacementCharacter = 0xFFFD;
-
-bool isScalarValue(char32_t value) {
-    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
-void appendUtf8(std::string& out, char32_t value) {
-    if (!isScalarValue(value))
-        value = ReplacementCharacter;
-    if (value < 0x80) {
-        out += static_cast<char>(value);
-    } else if (value < 0x800) {
-        out += static_cast<char>(0xC0 | (value >> 6));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else if (value < 0x10000) {
-        out += static_cast<char>(0xE0 | (value >> 12));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (value >> 18));
-        out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (value & 0x3F));
-    }
-}
-
 std::string toUtf8(const wchar_t* wide, std::size_t length) {
-    std::string text;
-    text.reserve(length);
+    std::string utf8;
+    utf8.reserve(length);
     for (std::size_t i = 0; i < length; ++i)
-        appendUtf8(text, static_cast<char32_t>(wide[i]));
-    return text;
+        text::appendUtf8(utf8, static_cast<char32_t>(wide[i]));
+    return utf8;
 }
 
 // glibc drops Unicode tag characters (U+E0000 to U+E007F) that the locale cannot

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tests/e2e/usb_strings.h"
+#include "emubus/usb_strings.h"
 
 #include <map>
 #include <optional>

@@ -1,19 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "cli/quote.h"
+#include "text/quote.h"
 
-#include "cli/utf8.h"
+#include "text/hex.h"
+#include "text/utf8.h"
 
-#include <cstdio>
-
-namespace cli {
+namespace text {
 
 namespace {
-
-void appendHex(std::string& out, const char* prefix, unsigned value, int digits) {
-    char escaped[12];
-    std::snprintf(escaped, sizeof escaped, "%s%0*x", prefix, digits, value);
-    out += escaped;
-}
 
 void appendEscapedByte(std::string& out, unsigned char byte, char delimiter) {
     switch (byte) {
@@ -30,7 +23,7 @@ void appendEscapedByte(std::string& out, unsigned char byte, char delimiter) {
         out += '\\';
         out += delimiter;
     } else if (byte < 0x20 || byte == 0x7F) {
-        appendHex(out, "\\x", byte, 2);
+        appendHexEscape(out, byte);
     } else {
         out += static_cast<char>(byte);
     }
@@ -42,7 +35,7 @@ std::string quoteWith(std::string_view text, char delimiter) {
         const auto lead = static_cast<unsigned char>(text.front());
         const std::size_t length = lead < 0x80 ? 1 : utf8SequenceLength(text);
         if (length == 0) {
-            appendHex(out, "\\x", lead, 2);
+            appendHexEscape(out, lead);
             text.remove_prefix(1);
             continue;
         }
@@ -50,7 +43,8 @@ std::string quoteWith(std::string_view text, char delimiter) {
             appendEscapedByte(out, lead, delimiter);
         } else if (lead == 0xC2 && static_cast<unsigned char>(text[1]) < 0xA0) {
             // C1 controls are valid UTF-8, but a terminal may still act on them.
-            appendHex(out, "\\u", static_cast<unsigned char>(text[1]), 4);
+            out += "\\u";
+            appendHex(out, static_cast<unsigned char>(text[1]), 4);
         } else {
             out.append(text.substr(0, length));
         }
@@ -70,4 +64,4 @@ std::string quoteCharacter(std::string_view character) {
     return quoteWith(character, '\'');
 }
 
-} // namespace cli
+} // namespace text

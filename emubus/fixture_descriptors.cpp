@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/fixture_descriptors.h"
+#include "emubus/fixture_descriptors.h"
 
 namespace {
 

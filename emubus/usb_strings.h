@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tests/e2e/hex.h"
+#include "emubus/hex.h"
 
 #include <cstdint>
 #include <map>

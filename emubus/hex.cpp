@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/hex.h"
+#include "emubus/hex.h"
 
 namespace {
 

@@ -1,17 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "cmd/terminal_text.h"
+#include "text/terminal_safe.h"
 
-namespace cmd {
+#include "text/hex.h"
+
+namespace text {
 
 namespace {
-
-constexpr char HexDigits[] = "0123456789abcdef";
-
-void appendEscape(std::string& out, unsigned char code) {
-    out += "\\x";
-    out += HexDigits[code >> 4];
-    out += HexDigits[code & 0x0F];
-}
 
 bool isC1InUtf8(std::string_view text, std::size_t at) {
     return static_cast<unsigned char>(text[at]) == 0xC2 && at + 1 < text.size() &&
@@ -25,13 +19,13 @@ void appendTerminalSafe(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7F) {
-            appendEscape(out, byte);
+            appendHexEscape(out, byte);
         } else if (isC1InUtf8(text, i)) {
-            appendEscape(out, static_cast<unsigned char>(text[++i]));
+            appendHexEscape(out, static_cast<unsigned char>(text[++i]));
         } else {
             out += static_cast<char>(byte);
         }
     }
 }
 
-} // namespace cmd
+} // namespace text

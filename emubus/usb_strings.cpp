@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/usb_strings.h"
+#include "emubus/usb_strings.h"
 
 #include <glib.h>
 

@@ -10,10 +10,10 @@
 // Exits with the command's status (128 + N when signal N ended it), 2 when the
 // bus cannot be built.
 
-#include "tests/e2e/bus_fixture.h"
-#include "tests/e2e/fixture_descriptors.h"
-#include "tests/e2e/recording_reader.h"
-#include "tests/e2e/recording_writer.h"
+#include "emubus/bus_fixture.h"
+#include "emubus/fixture_descriptors.h"
+#include "emubus/recording_reader.h"
+#include "emubus/recording_writer.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tests/e2e/bus_fixture.h"
-#include "tests/e2e/usb_strings.h"
+#include "emubus/bus_fixture.h"
+#include "emubus/usb_strings.h"
 
 /// The string indices a fixture device's descriptor names.
 inline constexpr std::uint8_t ManufacturerIndex = 1;

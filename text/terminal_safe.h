@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-namespace cmd {
+namespace text {
 
-/// Appends device-supplied `text` to `out`, safe to print on one terminal line:
+/// Appends untrusted `text` to `out`, safe to print on one terminal line:
 /// every C0 control, DEL and UTF-8-encoded C1 control becomes "\xNN" (ESC is
 /// "\x1b", U+009B is "\x9b"). Everything else is kept byte for byte.
 void appendTerminalSafe(std::string& out, std::string_view text);
 
-} // namespace cmd
+} // namespace text

@@ -36,7 +36,8 @@ struct UsbDevice {
     std::string node() const;
 };
 
-/// Reads a fixture: one device a line, `BUS-PORT[.PORT…] VID:PID [key=value…]`.
+/// Reads a fixture: one device a line, `BUS-PORT[.PORT…] VID:PID [key=value…]`
+/// (README.md gives every key).
 /// The root hubs and the hubs on each port chain are added, ahead of the devices
 /// below them. Returns no devices and sets `error` for a malformed fixture.
 std::vector<UsbDevice> parseFixture(const std::string& text, std::string& error);

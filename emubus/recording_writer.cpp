@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/recording_writer.h"
+#include "emubus/recording_writer.h"
 
-#include "tests/e2e/fixture_descriptors.h"
+#include "emubus/fixture_descriptors.h"
 
 #include <cctype>
 #include <cstdio>

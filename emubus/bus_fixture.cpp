@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/bus_fixture.h"
+#include "emubus/bus_fixture.h"
 
-#include "tests/e2e/usb_strings.h"
+#include "emubus/usb_strings.h"
 
 #include <cstdio>
 #include <map>

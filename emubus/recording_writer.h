@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "tests/e2e/bus_fixture.h"
+#include "emubus/bus_fixture.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/e2e/recording_reader.h"
+#include "emubus/recording_reader.h"
 
 #include <glib.h>
 #include <sstream>
