@@ -26,7 +26,11 @@ minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
 # The builder, with ranges of subordinate IDs for its user namespaces.
 # useradd gives a new user its ranges; one made otherwise gets the next free.
+# Release checks side by side make it once.
 ensure_builder() {
+  local lock
+  exec {lock}>/run/lock/vornik-builder.lock
+  flock "$lock"
   id "$builder" >/dev/null 2>&1 ||
     useradd --create-home --home-dir "$builder_home" --shell /bin/bash \
       --comment "vornik release checks" "$builder"
@@ -37,6 +41,7 @@ ensure_builder() {
     usermod "$option" "$(next_free_range "$file")" "$builder"
   done
   as_builder mkdir -p "$state"
+  exec {lock}>&-
 }
 next_free_range() {
   local start
