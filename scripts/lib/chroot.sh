@@ -1,15 +1,20 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced by release-check and debian-gates: clean chroots of one Debian release
-# made with mmdebstrap from this machine's own apt archive, and steps that print
-# one line each with their time. The caller sets project, release and arch
-# (the chroot's architecture) first; every chroot is unmounted and removed on
-# every exit, failure and Ctrl-C included.
+# Sourced by release-check: chroot tarballs of one Debian release, made by
+# mmdebstrap in a user namespace as the user who builds, from this machine's
+# own apt archive; fresh machines from them, chroots in that user's
+# namespaces; and steps that print one line each with their time. The caller
+# sets project, release and arch (the chroots' architecture) first; every
+# machine is removed on every exit, failure and Ctrl-C included.
 name=${name:-$release-$arch}
 logs=${logs:-$project/build-release-check/$name}
-cache=${XDG_CACHE_HOME:-${HOME:-/root}/.cache}/vornik/release-check
-roots=()
-mounted=()
+# sbuild and autopkgtest run as this user, who owns the tarballs.
+builder=vornik-builder
+builder_home=/home/$builder
+# The tarballs' locks, and what they are made from.
+state=$builder_home/.cache/vornik
+# Trees of the builder's, removed on exit.
+trees=()
 started=$SECONDS
 current=
 # The report goes here even while a step's output goes to its log.
@@ -19,11 +24,36 @@ say() { echo "${0##*/} $name: $*"; }
 
 minutes() { printf '%dm%02ds' $(($1 / 60)) $(($1 % 60)); }
 
-# host_install PROFILE: scripts/install-deps, one release check at a time, since
-# checks that run side by side share this machine's apt.
-host_install() {
-  mkdir -p "$cache"
-  flock "$cache/apt.lock" "$project/scripts/install-deps" "$1" >/dev/null
+# The builder, with ranges of subordinate IDs for its user namespaces.
+# useradd gives a new user its ranges; one made otherwise gets the next free.
+# Release checks side by side make it once.
+ensure_builder() {
+  local lock
+  exec {lock}>/run/lock/vornik-builder.lock
+  flock "$lock"
+  id "$builder" >/dev/null 2>&1 ||
+    useradd --create-home --home-dir "$builder_home" --shell /bin/bash \
+      --comment "vornik release checks" "$builder"
+  local file option
+  for file in /etc/subuid /etc/subgid; do
+    grep -q "^$builder:" "$file" && continue
+    option=--add-sub${file#/etc/sub}s
+    usermod "$option" "$(next_free_range "$file")" "$builder"
+  done
+  as_builder mkdir -p "$state"
+  exec {lock}>&-
+}
+next_free_range() {
+  local start
+  start=$(awk -F: 'BEGIN { end = 100000 } $2 + $3 > end { end = $2 + $3 } END { print end }' "$1")
+  echo "$start-$((start + 65535))"
+}
+
+# as_builder COMMAND…: COMMAND as the builder, in its home's environment alone.
+# XDG_CACHE_HOME stays unset: autopkgtest-virt-unshare 5.28 misreads it.
+as_builder() {
+  runuser -u "$builder" -- env -i HOME="$builder_home" LC_ALL=C.UTF-8 \
+    PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
 # The Debian archive this machine's apt uses, so that no mirror is named here.
@@ -39,96 +69,88 @@ host_mirror() {
 # whose Valid-Until date has passed, which apt refuses. Only then is that check
 # turned off, for the chroots alone; the archive's signature is checked all the same.
 release_file_expired() {
-  local file=$cache/$release.InRelease valid_until
-  # Into root's cache, which apt's unprivileged download user cannot write.
-  /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file \
-    "$(host_mirror)dists/$release/InRelease" "$file" >/dev/null
+  local file=$state/$release.InRelease valid_until
+  as_builder /usr/lib/apt/apt-helper download-file "$(host_mirror)dists/$release/InRelease" \
+    "$file" >/dev/null
   valid_until=$(sed -n 's/^Valid-Until: //p' "$file")
   [ -n "$valid_until" ] && [ "$(date -d "$valid_until" +%s)" -lt "$(date +%s)" ]
 }
 
-# base_tarball VARIANT [PACKAGES]: a minimal system of the release, kept for a
-# day. apt is a user's fresh machine, buildd a build daemon's chroot, minbase
-# piuparts' starting point.
-base_tarball() {
-  local variant=$1 include=${2:-} tarball lock
-  tarball=$cache/$release-$arch-$variant.tar.gz
-  mkdir -p "$cache"
-  # Release checks side by side may want the same base; one makes it.
-  exec {lock}>"$tarball.lock"
+# tarball FILE VARIANT [PACKAGES]: a minimal system of the release in the
+# builder's cache, kept for a day: buildd is a build daemon's chroot (sbuild's
+# and autopkgtest's, in ~/.cache/sbuild), apt a user's fresh machine, minbase
+# piuparts' starting point. Release checks side by side may want the same
+# tarball; one makes it.
+tarball() {
+  local file=$builder_home/.cache/$1 variant=$2 include=${3:-} lock
+  as_builder mkdir -p "${file%/*}" "$state"
+  exec {lock}>>"$state/${file##*/}.lock"
   flock "$lock"
-  if [ -z "$(find "$tarball" -type f -mmin -1440 2>/dev/null)" ]; then
-    local options=()
+  if [ -z "$(find "$file" -type f -mmin -1440 2>/dev/null)" ]; then
+    local options=() part=${file%/*}/part.${file##*/}
     if release_file_expired; then
       say "the archive's $release Release file is past its Valid-Until date; apt is told to accept it" >&2
       options+=(--aptopt='Acquire::Check-Valid-Until "false"')
     fi
     [ -z "$include" ] || options+=(--include="$include")
-    # The package lists stay, so that each chroot can install without an update.
-    options+=(--skip=cleanup/apt/lists)
-    mmdebstrap --quiet --variant="$variant" --architectures="$arch" "${options[@]}" \
-      "$release" "$tarball.part.tar.gz" "deb $(host_mirror) $release main" >&2
-    mv "$tarball.part.tar.gz" "$tarball"
+    as_builder mmdebstrap --quiet --mode=unshare --variant="$variant" --architectures="$arch" \
+      "${options[@]}" "$release" "$part" "deb $(host_mirror) $release main" >&2
+    mv "$part" "$file"
   fi
   exec {lock}>&-
-  echo "$tarball"
+  echo "$file"
 }
 
-bind() {
-  local target=$1$2
-  shift 2
-  # A root of bare packages (--variant=extract) has no mount points yet.
-  mkdir -p "$target"
-  mount "$@" "$target"
-  mounted+=("$target")
-}
+# as_namespace_root COMMAND…: COMMAND as root of a user namespace that maps
+# the builder to root and its subordinate IDs to the other users.
+as_namespace_root() { as_builder unshare --map-root-user --map-auto "$@"; }
 
-# clone_chroot: a user's fresh machine with make and git, and a fresh clone of
-# the project in /root/vornik, in $chroot_root.
-clone_chroot() {
-  new_chroot apt make,git,ca-certificates
-  git clone --quiet --no-hardlinks "$project" "$chroot_root/root/vornik"
-}
-
-# new_chroot VARIANT [PACKAGES]: a fresh chroot from the base, in $chroot_root.
-new_chroot() {
-  local tarball
-  tarball=$(base_tarball "$@")
-  chroot_root=$(mktemp -d /var/tmp/vornik-release-check.XXXXXX)
-  roots+=("$chroot_root")
-  tar -xzpf "$tarball" -C "$chroot_root"
-  # umockdev and valgrind need the kernel's views of processes, devices and terminals.
-  bind "$chroot_root" /proc -t proc proc
-  bind "$chroot_root" /sys --bind /sys
-  bind "$chroot_root" /dev --bind /dev
-  bind "$chroot_root" /dev/pts --bind /dev/pts
-  rm -f "$chroot_root/etc/resolv.conf"
-  cp -L /etc/resolv.conf "$chroot_root/etc/resolv.conf"
+# new_machine TARBALL: a fresh machine from the tarball, in $machine, owned
+# inside the builder's user namespace as it is in the tarball.
+new_machine() {
+  machine=$(mktemp -d /var/tmp/vornik-release-check.XXXXXX)
+  trees+=("$machine")
+  chown "$builder:" "$machine"
+  # A namespace cannot make device nodes; each command gets the host's /dev.
+  as_namespace_root tar --exclude=./dev -xpf "$1" -C "$machine"
+  as_namespace_root mkdir "$machine/dev"
+  copy_in /etc/resolv.conf /etc/resolv.conf
   # The machine's own certificate authorities, which npm and git over TLS need here.
-  if [ -d /usr/local/share/ca-certificates ] && [ -x "$chroot_root/usr/sbin/update-ca-certificates" ]; then
-    cp -r /usr/local/share/ca-certificates/. "$chroot_root/usr/local/share/ca-certificates/"
-    inside "$chroot_root" update-ca-certificates >/dev/null
+  if [ -d /usr/local/share/ca-certificates ] && [ -x "$machine/usr/sbin/update-ca-certificates" ]; then
+    copy_in /usr/local/share/ca-certificates/. /usr/local/share/ca-certificates/
+    inside "$machine" update-ca-certificates >/dev/null
   fi
 }
-
-# inside ROOT COMMAND: a shell command in the chroot, from /root, with a clean
-# environment.
-inside() {
-  chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    DEBIAN_FRONTEND=noninteractive bash -c "cd /root; $2"
+# copy_in SOURCE… DESTINATION: files from the host into the machine, root's there.
+copy_in() {
+  local destination=$machine${*: -1}
+  [ ! -L "$destination" ] || rm "$destination"
+  cp -rL "${@:1:$#-1}" "$destination"
+  chown -R "$builder:" "$destination"
 }
 
+# inside ROOT COMMAND: a shell command in the machine, as its root, from /root,
+# with a clean environment; umockdev and the package tools need the kernel's
+# views of processes, devices and terminals.
+inside() {
+  # shellcheck disable=SC2016 # expanded by the shell in the namespace
+  as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --rbind /dev "$1/dev" &&
+    mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
+    exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
+      PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+      DEBIAN_FRONTEND=noninteractive bash -c "cd /root; $2"' inside "$1" "$2"
+}
+
+# What a caller adds to the clean-up (commands), run first.
+cleanups=()
+# The mounts die with each command's namespace; the trees stay until here.
 cleanup() {
   local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[$i]}" 2>/dev/null || umount --lazy "${mounted[$i]}"
+  for i in "${cleanups[@]}"; do "$i"; done
+  for i in "${trees[@]}"; do
+    as_namespace_root rm -rf "$i"
   done
-  # A mount that survived must not take the host's /dev or /sys with it.
-  for i in "${roots[@]}"; do
-    rm -rf --one-file-system "$i"
-  done
-  roots=() mounted=()
+  trees=()
 }
 
 # A step that fails ends the script (errexit); this reports it, then cleans up.
