@@ -56,14 +56,8 @@ as_builder() {
     PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
-# The Debian archive this machine's apt uses, so that no mirror is named here.
-host_mirror() {
-  local mirror
-  # shellcheck disable=SC2016 # apt's own format, not the shell's
-  mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' | head -1)
-  [ -n "$mirror" ] || { echo "${0##*/}: this machine's apt uses no Debian archive" >&2; exit 1; }
-  echo "$mirror"
-}
+# shellcheck source=mirror.sh
+source "$project/scripts/lib/mirror.sh"
 
 # An archive served from a snapshot (as unstable is here) has a Release file
 # whose Valid-Until date has passed, which apt refuses. Only then is that check
@@ -151,6 +145,19 @@ cleanup() {
     as_namespace_root rm -rf "$i"
   done
   trees=()
+}
+
+# enable_emulation ARCH: ARCH's binaries run here, through qemu-user's
+# binfmt_misc entry where this kernel does not run them itself.
+enable_emulation() {
+  ! arch-test "$1" >/dev/null 2>&1 || return 0
+  flock "$state/apt.lock" "$project/scripts/install-deps" emulation >/dev/null
+  [ -e /proc/sys/fs/binfmt_misc/status ] ||
+    mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+  local entry
+  entry=qemu-$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_CPU 2>/dev/null)
+  grep -qx enabled "/proc/sys/fs/binfmt_misc/$entry" 2>/dev/null || update-binfmts --enable "$entry"
+  arch-test "$1" >/dev/null || { echo "${0##*/}: $1 binaries do not run here" >&2; exit 1; }
 }
 
 # A step that fails ends the script (errexit); this reports it, then cleans up.
