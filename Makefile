@@ -3,8 +3,12 @@
 # installs what it is missing, and only that: PROFILE names what
 # scripts/install-deps installs.
 # Build progress goes to standard error, so that `make run` prints only the report.
-# The default, werror and bench presets all build in $(BUILD).
-BUILD := build
+# The build directory of the default, werror and bench presets
+# (CMakePresets.json). The targets that run what a preset built look for it
+# there alone, so the command line cannot point them at another tree.
+override BUILD := build
+# Where make dist writes the release tarball.
+DIST_DIR ?= $(BUILD)
 ARGS ?=
 FUZZ_SECONDS ?= 60
 # Warnings are errors in the project's own checks (WERROR=ON), never in a user's build.
@@ -79,11 +83,11 @@ fuzz: deps
 	done
 
 # The release tarball: the tree of the last commit, the same bytes from any clone.
-DIST := $(BUILD)/vornik-$(VERSION).tar.gz
+DIST := $(DIST_DIR)/vornik-$(VERSION).tar.gz
 dist:
-	@mkdir -p $(BUILD)
+	@mkdir -p $(DIST_DIR)
 	@git -c tar.umask=0022 archive --format=tar --prefix=vornik-$(VERSION)/ HEAD | gzip -9n >$(DIST)
-	@cd $(BUILD) && sha256sum $(notdir $(DIST)) >$(notdir $(DIST)).sha256
+	@cd $(DIST_DIR) && sha256sum $(notdir $(DIST)) >$(notdir $(DIST)).sha256
 	@echo $(DIST)
 
 # The Debian package from debian/, binary only and unsigned, without running the
