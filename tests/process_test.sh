@@ -46,6 +46,11 @@ check "a program name like a flag" 0 "$help" ""
 check "help into a full disk" 1 "" $'write error: No space left on device\n'
 
 total=4
+# A probe that is not there would pass for a library that cannot start.
+if [ -n "$probe" ] && [ ! -x "$probe" ]; then
+  echo "FAIL no probe at $probe"
+  exit 1
+fi
 if [ -n "$probe" ] && ! "$probe"; then
   echo "skip: the HID library cannot start here ($probe fails), so there is no listing to check"
   echo "$((total - failures)) passed, $failures failed, 3 skipped"
