@@ -11,6 +11,11 @@ set -u
 source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+logs=$work/logs
+mkdir "$logs"
+# shellcheck source=../scripts/lib/step.sh
+source "$source_dir/scripts/lib/step.sh"
+trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 standin=$work/mirror pool=$work/mirror/pool/main/libu/libusb-1.0
 
@@ -33,19 +38,15 @@ orig="libusb-1.0 2:1.0.26-1 bookworm libusb-1.0_1.0.26.orig.tar.bz2 12ce7a61fc98
 debian="libusb-1.0 2:1.0.26-1 bookworm libusb-1.0_1.0.26-1.debian.tar.xz fdf5de721b46c9f411f833f531176f93de9e2b15101d55a4bff36ea6af0e0226"
 hidapi=$(grep '^hidapi ' "$source_dir/packaging/portable/sources")
 
+# check NAME VERDICT: VERDICT on the last fetch, whose messages show where it fails.
 check() {
   total=$((total + 1))
-  if "$2"; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1"
-    sed 's/^/     /' "$work/err"
-    failures=$((failures + 1))
-  fi
+  step_apart "$1" shown_on_failure "$2" || failures=$((failures + 1))
 }
+shown_on_failure() { "$1" || { cat "$work/err"; return 1; }; }
 
 # fetch PROJECT PIN…: the library, as portable calls it, for PROJECT's tree
-# and the PINs, into $work/got; its status, and its messages in $work/err.
+# and the PINs, into $work/got; its status in $fetched, and its messages in $work/err.
 fetch() {
   local project=$1
   shift
@@ -56,7 +57,7 @@ fetch() {
     source "$project/scripts/lib/sources.sh"
     sources_apt "$2/apt" "file://$2/mirror/" amd64 "$2/pins"
     fetch_pinned "$2/pins" "$2/got"' sh "$project" "$work" >/dev/null 2>"$work/err"
-  status=$?
+  fetched=$?
 }
 said() { grep -q "$1" "$work/err"; }
 got() { echo "$1  $work/got/$2" | sha256sum --check --quiet --strict 2>/dev/null; }
@@ -78,7 +79,7 @@ tree_with() {
 
 fetch "$source_dir" "$dsc" "$hidapi"
 moved_on_serves_from_tree() {
-  [ "$status" -eq 0 ] && got "${hidapi##* }" hidapi_0.15.0.orig.tar.gz && got "${dsc##* }" libusb-1.0_1.0.26-1.dsc &&
+  [ "$fetched" -eq 0 ] && got "${hidapi##* }" hidapi_0.15.0.orig.tar.gz && got "${dsc##* }" libusb-1.0_1.0.26-1.dsc &&
     said "hidapi_0.15.0.orig.tar.gz: the tree's copy, .*no signed index lists it" &&
     said "libusb-1.0_1.0.26-1.dsc: downloaded, .*a signed index lists it with that hash"
 }
@@ -87,27 +88,27 @@ check "unstable moved on: hidapi 0.15.0 from the tree, libusb as the signed inde
 tree_with -libusb-1.0_1.0.26-1.dsc
 fetch "$work/tree" "${dsc% *} $(sha256sum <<<tampered | cut -d' ' -f1)"
 index_outranks_tree() {
-  [ "$status" -ne 0 ] && said "signed index lists libusb-1.0_1.0.26-1.dsc with SHA-256 ${dsc##* }, not the pinned" &&
+  [ "$fetched" -ne 0 ] && said "signed index lists libusb-1.0_1.0.26-1.dsc with SHA-256 ${dsc##* }, not the pinned" &&
     [ ! -e "$work/got/libusb-1.0_1.0.26-1.dsc" ]
 }
 check "a tree copy the signed index lists with another hash is refused" index_outranks_tree
 
 tree_with -hidapi_0.15.0.orig.tar.gz
 fetch "$work/tree" "$hidapi"
-tree_copy_is_pinned() { [ "$status" -ne 0 ] && said "hidapi_0.15.0.orig.tar.gz does not match its pinned SHA-256"; }
+tree_copy_is_pinned() { [ "$fetched" -ne 0 ] && said "hidapi_0.15.0.orig.tar.gz does not match its pinned SHA-256"; }
 check "a tree copy with another hash than its pin is refused" tree_copy_is_pinned
 
 tree_with
 fetch "$work/tree" "$hidapi"
-nowhere() { [ "$status" -ne 0 ] && said "no signed index lists hidapi_0.15.0.orig.tar.gz .*packaging/upstream/ has no copy"; }
+nowhere() { [ "$fetched" -ne 0 ] && said "no signed index lists hidapi_0.15.0.orig.tar.gz .*packaging/upstream/ has no copy"; }
 check "a file no signed index lists and the tree lacks is refused" nowhere
 
 fetch "$source_dir" "$orig"
-failed_download() { [ "$status" -ne 0 ] && said "could not download libusb-1.0_1.0.26.orig.tar.bz2" && ! said "does not match"; }
+failed_download() { [ "$fetched" -ne 0 ] && said "could not download libusb-1.0_1.0.26.orig.tar.bz2" && ! said "does not match"; }
 check "a download that fails says so, and is no mismatch" failed_download
 
 fetch "$source_dir" "$debian"
-mismatch() { [ "$status" -ne 0 ] && said "download of libusb-1.0_1.0.26-1.debian.tar.xz does not match" && [ ! -e "$work/got/libusb-1.0_1.0.26-1.debian.tar.xz" ]; }
+mismatch() { [ "$fetched" -ne 0 ] && said "download of libusb-1.0_1.0.26-1.debian.tar.xz does not match" && [ ! -e "$work/got/libusb-1.0_1.0.26-1.debian.tar.xz" ]; }
 check "a download with another hash is refused and removed" mismatch
 
 echo "$((total - failures)) passed, $failures failed"
