@@ -45,7 +45,31 @@ check "a program name like a flag" 0 "$help" ""
 "$vornik" --help >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
 check "help into a full disk" 1 "" $'write error: No space left on device\n'
 
-total=4
+# An allocation that fails is reported from main, which catches the
+# std::bad_alloc thrown below it: the unwinder linked in must carry it there, or
+# the runtime aborts. Each argument costs vornik more memory than its bytes on
+# the stack, so 100,000 of them, under an address-space limit 1 MiB below the
+# least this run needs (found by bisection, as the loader, an emulator or a
+# sanitizer's shadow set it), leave the loader room and the arguments none.
+many=()
+for ((i = 0; i < 100000; i++)); do many+=(x); done
+# The shell's own word of a run killed by a signal goes with its output.
+runs_within() { { prlimit --as="$1" "$vornik" --help "${many[@]}"; } >/dev/null 2>&1; }
+low=0 high=$((1 << 20))
+while ! runs_within "$high" && [ "$high" -lt $((1 << 36)) ]; do low=$high high=$((high * 2)); done
+if runs_within "$high"; then
+  while [ $((high - low)) -gt $((1 << 16)) ]; do
+    middle=$(((low + high) / 2))
+    if runs_within "$middle"; then high=$middle; else low=$middle; fi
+  done
+  { prlimit --as=$((high - (1 << 20))) "$vornik" --help "${many[@]}"; } >"$work/out" 2>"$work/err"; got_status=$?
+  check "out of memory, caught in main" 1 "" $'out of memory\n'
+else
+  echo "FAIL out of memory: --help does not run under any address-space limit up to 64 GiB"
+  failures=$((failures + 1))
+fi
+
+total=5
 if [ -n "$probe" ] && ! "$probe"; then
   echo "skip: the HID library cannot start here ($probe fails), so there is no listing to check"
   echo "$((total - failures)) passed, $failures failed, 3 skipped"
@@ -67,6 +91,6 @@ check "listing into a full disk" 1 "" $'write error: No space left on device\n'
 "$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
 check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
 
-total=7
+total=8
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
