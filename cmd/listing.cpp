@@ -9,8 +9,7 @@ namespace cmd {
 namespace {
 
 // Each line goes out as one write the moment it is formed.
-void writeBlock(const hidaccess::DeviceRecord& record, cli::Output& out) {
-    ReportLine line;
+void writeBlock(const hidaccess::DeviceRecord& record, ReportLine& line, cli::Output& out) {
     out.write(line.start()
                   .text(record.Path)
                   .text(": ID ")
@@ -49,10 +48,12 @@ std::optional<cli::Error> runRoot(const cli::Context& context, std::span<const s
 }
 
 hidaccess::Visitor printDevice(cli::Output& out, std::int64_t& matches) {
-    return [&out, &matches](const hidaccess::DeviceRecord& record) {
+    // One line buffer for the whole walk, which grows to the longest line once
+    // instead of for every device.
+    return [&out, &matches, line = ReportLine()](const hidaccess::DeviceRecord& record) mutable {
         if (record.VendorID == devices::VID)
             ++matches;
-        writeBlock(record, out);
+        writeBlock(record, line, out);
         return std::optional<hidaccess::Error>();
     };
 }

@@ -93,6 +93,8 @@ check "release asks for the chroot tools, and emulation adds qemu to them" \
 # Debian's cross compiler for each architecture.
 declare -A compilers=([amd64]=g++-x86-64-linux-gnu [arm64]=g++-aarch64-linux-gnu
   [armhf]=g++-arm-linux-gnueabihf [i386]=g++-i686-linux-gnu [riscv64]=g++-riscv64-linux-gnu)
+# GCC 11's static unwinder, which a machine with glibc 2.38 or newer takes from Debian 12 instead.
+unwinder='libgcc-11-dev | libc6-dev (>= 2.38)'
 # portable_cases MACHINE: scripts/portable's profile where dpkg names MACHINE
 # as this machine's architecture; every other one is another architecture.
 portable_cases() {
@@ -103,12 +105,15 @@ portable_cases() {
     "$machine" "$(command -v dpkg)" >"$machine_dpkg/dpkg"
   chmod +x "$machine_dpkg/dpkg"
   portable_native=$(asked portable "$script" "$machine")
-  check "on $machine, portable for $machine asks for what build does" '[ "$portable_native" = "$build" ]'
+  check "on $machine, portable for $machine adds GCC 11's unwinder to what build asks for" \
+    '[ "$(comm -13 <(echo "$build") <(echo "$portable_native"))" = "$unwinder" ]'
   for other in "${!compilers[@]}"; do
     [ "$other" != "$machine" ] || continue
     portable_other=$(asked portable "$script" "$other")
-    check "on $machine, portable for $other adds its cross compiler and C library" \
-      '[ "$(comm -13 <(echo "$build") <(echo "$portable_other"))" = "$(printf "%s\n" "${compilers[$other]}" "libc6-dev-$other-cross" | sort)" ]'
+    cross_unwinder=libgcc-11-dev-$other-cross
+    [ "$other" != riscv64 ] || cross_unwinder=
+    check "on $machine, portable for $other adds its cross compiler, C library and unwinder" \
+      '[ "$(comm -13 <(echo "$build") <(echo "$portable_other"))" = "$(printf "%s\n" "${compilers[$other]}" "libc6-dev-$other-cross" $cross_unwinder "$unwinder" | sort)" ]'
   done
   machine_dpkg=
 }

@@ -11,7 +11,7 @@ set -u
 vornik=$1 probe=${2:-}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
+failures=0 skipped=0
 
 usage=$'Usage:\n  vornik [flags]\n\nFlags:\n  -h, --help   help for vornik\n'
 help=$'A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n'"$usage"
@@ -45,15 +45,53 @@ check "a program name like a flag" 0 "$help" ""
 "$vornik" --help >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
 check "help into a full disk" 1 "" $'write error: No space left on device\n'
 
-total=4
 # A probe that is not there would pass for a library that cannot start.
 if [ -n "$probe" ] && [ ! -x "$probe" ]; then
   echo "FAIL no probe at $probe"
   exit 1
 fi
+
+# An allocation that fails is reported from main, which catches the
+# std::bad_alloc thrown below it: the unwinder linked in must carry it there, or
+# the runtime aborts. Each argument costs vornik more memory than its bytes on
+# the stack, so 100,000 of them, under an address-space limit 1 MiB below the
+# least the run needs (found by bisection), leave the loader room and the
+# arguments none.
+many=()
+for ((i = 0; i < 100000; i++)); do many+=(x); done
+# The shell's own word of a run killed by a signal goes with its output.
+runs_within() { { prlimit --as="$1" "$vornik" --help "${many[@]}"; } >/dev/null 2>&1; }
+# The least address-space limit, to 64 KiB, under which that run succeeds, or
+# nothing when 64 MiB is too little for it to start.
+least_limit() {
+  local low=0 high=$((64 << 20)) middle
+  runs_within "$high" || return 0
+  while [ $((high - low)) -gt $((1 << 16)) ]; do
+    middle=$(((low + high) / 2))
+    if runs_within "$middle"; then high=$middle; else low=$middle; fi
+  done
+  echo "$high"
+}
+least=
+[ "$(head -c 2 "$vornik")" = '#!' ] || least=$(least_limit)
+if [ -n "$least" ]; then
+  { prlimit --as=$((least - (1 << 20))) "$vornik" --help "${many[@]}"; } >"$work/out" 2>"$work/err"
+  got_status=$?
+  check "out of memory, caught in main" 1 "" $'out of memory\n'
+elif runs_within unlimited; then
+  # An emulator (qemu's code buffer alone is 128 MiB) or a sanitizer maps far
+  # more than vornik, and the limit would starve its own allocations first.
+  echo "skip out of memory: $vornik runs through a script or beside more than 64 MiB of another's (an emulator, a sanitizer)"
+  skipped=1
+else
+  echo "FAIL out of memory: --help with 100,000 arguments fails without a limit"
+  failures=$((failures + 1))
+fi
+
+total=$((5 - skipped))
 if [ -n "$probe" ] && ! "$probe"; then
   echo "skip: the HID library cannot start here ($probe fails), so there is no listing to check"
-  echo "$((total - failures)) passed, $failures failed, 3 skipped"
+  echo "$((total - failures)) passed, $failures failed, $((skipped + 3)) skipped"
   [ "$failures" -eq 0 ] && exit 77
   exit 1
 fi
@@ -72,6 +110,6 @@ check "listing into a full disk" 1 "" $'write error: No space left on device\n'
 "$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
 check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
 
-total=7
-echo "$((total - failures)) passed, $failures failed"
+total=$((8 - skipped))
+echo "$((total - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]

@@ -15,17 +15,19 @@ bool isC1InUtf8(std::string_view text, std::size_t at) {
 
 } // namespace
 
+// Bytes kept as they are go in a run at a time, not a byte at a time.
 void appendTerminalSafe(std::string& out, std::string_view text) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) {
-            appendHexEscape(out, byte);
-        } else if (isC1InUtf8(text, i)) {
-            appendHexEscape(out, static_cast<unsigned char>(text[++i]));
-        } else {
-            out += static_cast<char>(byte);
-        }
+        const bool c0 = byte < 0x20 || byte == 0x7F;
+        if (!c0 && !isC1InUtf8(text, i))
+            continue;
+        out.append(text.substr(kept, i - kept));
+        appendHexEscape(out, c0 ? byte : static_cast<unsigned char>(text[++i]));
+        kept = i + 1;
     }
+    out.append(text.substr(kept));
 }
 
 } // namespace text
