@@ -72,9 +72,14 @@ least_limit() {
   done
   echo "$high"
 }
-least=
-[ "$(head -c 2 "$vornik")" = '#!' ] || least=$(least_limit)
-if [ -n "$least" ]; then
+# Under qemu-user (VORNIK_TEST_EMULATED=ON) the limit falls on the emulator's
+# own mappings, and a bisection there finds limits that hold nothing back.
+emulated=${VORNIK_TEST_EMULATED:-OFF} least=
+[ "$emulated" = ON ] || [ "$(head -c 2 "$vornik")" = '#!' ] || least=$(least_limit)
+if [ "$emulated" = ON ]; then
+  echo "skip out of memory: under qemu-user the address-space limit falls on the emulator's own mappings"
+  skipped=1
+elif [ -n "$least" ]; then
   { prlimit --as=$((least - (1 << 20))) "$vornik" --help "${many[@]}"; } >"$work/out" 2>"$work/err"
   got_status=$?
   check "out of memory, caught in main" 1 "" $'out of memory\n'
