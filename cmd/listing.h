@@ -18,8 +18,10 @@ namespace cmd {
 std::optional<cli::Error> runRoot(const cli::Context& context,
                                   std::span<const std::string_view> args);
 
-/// The listing's enumeration visitor: it writes each record's block to `out`
-/// and counts the Glorious entries in `matches`. It never stops the walk.
+/// Makes the listing's visitor; printDevice itself prints nothing. The visitor
+/// it returns, which enumerateDevices calls once for each record, writes that
+/// record's block to `out` and counts the Glorious entries in `matches`. It
+/// never stops the walk.
 hidaccess::Visitor printDevice(cli::Output& out, std::int64_t& matches);
 
 } // namespace cmd

@@ -7,10 +7,9 @@
 
 namespace cmd {
 
-/// One line of the report, built piece by piece. printf would not do: the
-/// report's hexadecimal fields are "0x" and four digits, which C's "%#04x" does
-/// not print (it counts the "0x" in the width, and leaves it out for 0).
-/// Its buffer is reused from line to line.
+/// One line of the report, built piece by piece so that it goes out in one
+/// write, with the device's texts escaped on the way in; no piece is ever a
+/// format. Its buffer is reused from line to line.
 class ReportLine {
   public:
     /// Empties the line for the next one.

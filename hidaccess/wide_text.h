@@ -5,10 +5,9 @@
 
 namespace hidaccess {
 
-/// A device string in the multibyte encoding of the start-up locale; empty for
-/// no string. Where that locale cannot represent it, or its conversion would
-/// lose a character, the whole string in UTF-8, with U+FFFD for values that are
-/// not Unicode scalar values.
+/// A device string as UTF-8, which is ASCII itself wherever the string is ASCII;
+/// empty for no string. A value that is not a Unicode scalar value (a lone
+/// surrogate, or one past U+10FFFF, or a negative wchar_t) becomes U+FFFD.
 std::string toMultibyte(const wchar_t* wide);
 
 } // namespace hidaccess

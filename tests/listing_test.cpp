@@ -134,6 +134,8 @@ const StringCase StringCases[] = {
      "1-1:1.0: ID 258a:0036 M\xe2\x80\xaeq\xe2\x81\xa6 \xe2\x80\x8fx\xd8\x9c\n"},
     {"controls are escaped", L"\x1b[2J\a", L"a\nb\tc\x7f\x9b\x85",
      "1-1:1.0: ID 258a:0036 \\x1b[2J\\x07 a\\x0ab\\x09c\\x7f\\x9b\\x85\n"},
+    {"line and paragraph separators are escaped", L"a\u2028b", L"\u2029",
+     "1-1:1.0: ID 258a:0036 a\\xe2\\x80\\xa8b \\xe2\\x80\\xa9\n"},
     {"the last ASCII character and the first past it", L"~\x7f", L"a\x80",
      "1-1:1.0: ID 258a:0036 ~\\x7f a\\x80\n"},
     {"a value with every bit set", AllBitsSet, L"", "1-1:1.0: ID 258a:0036 a\xef\xbf\xbd \n"},

@@ -118,6 +118,10 @@ const EscapeCase TerminalCases[] = {
     {"a lead byte at the end stays", "\xc2", "\xc2"},
     {"bytes that are not UTF-8 stay", "\xff\xfe", "\xff\xfe"},
     {"printf directives stay", "%s%n", "%s%n"},
+    {"the line and paragraph separators", "a\xe2\x80\xa8z\xe2\x80\xa9",
+     "a\\xe2\\x80\\xa8z\\xe2\\x80\\xa9"},
+    {"the neighbours of the separators stay", "\xe2\x80\xa7\xe2\x80\xaa", "\xe2\x80\xa7\xe2\x80\xaa"},
+    {"a separator cut short stays", "\xe2\x80", "\xe2\x80"},
 };
 
 class TerminalSafe : public testing::TestWithParam<EscapeCase> {};
@@ -143,6 +147,10 @@ const EscapeCase QuoteCases[] = {
     {"a C1 control", "\xc2\x85", "\"\\u0085\""},
     {"the bounds of C1", "\xc2\x80\xc2\x9f\xc2\xa0", "\"\\u0080\\u009f\xc2\xa0\""},
     {"UTF-8 past C1 stays", "\xc2\xa0\xc3\xa9", "\"\xc2\xa0\xc3\xa9\""},
+    {"a lead byte followed by one that is no continuation",
+     "\xe1\xc2\x9b"
+     "2J",
+     "\"\\xe1\\u009b2J\""},
 };
 
 class Quote : public testing::TestWithParam<EscapeCase> {};

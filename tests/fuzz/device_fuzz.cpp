@@ -167,17 +167,25 @@ void appendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
-// A control becomes "\xNN", a value that is not a Unicode scalar value U+FFFD,
-// anything else its UTF-8 encoding; the text ends at its first null.
+void appendEscape(std::string& out, std::uint32_t byte) {
+    static constexpr char Digits[] = "0123456789abcdef";
+    out += "\\x";
+    out += Digits[byte >> 4];
+    out += Digits[byte & 0xF];
+}
+
+// A control becomes "\xNN", a line or paragraph separator its UTF-8 bytes in
+// that form, a value that is not a Unicode scalar value U+FFFD, anything else
+// its UTF-8 encoding; the text ends at its first null.
 std::string modelText(const wchar_t* text) {
     std::string out;
     for (; text != nullptr && *text != 0; ++text) {
         const auto value = static_cast<std::int64_t>(*text);
         if ((value >= 0 && value < 0x20) || (value >= 0x7F && value <= 0x9F)) {
-            static constexpr char Digits[] = "0123456789abcdef";
-            out += "\\x";
-            out += Digits[value >> 4];
-            out += Digits[value & 0xF];
+            appendEscape(out, static_cast<std::uint32_t>(value));
+        } else if (value == 0x2028 || value == 0x2029) {
+            for (const std::uint32_t byte : {0xE2u, 0x80u, 0xA8u + (value == 0x2029)})
+                appendEscape(out, byte);
         } else if (value < 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
             out += "\xEF\xBF\xBD";
         } else {
@@ -218,7 +226,7 @@ void require(bool holds, const char* rule, const std::string& detail = "") {
     std::abort();
 }
 
-// Valid UTF-8 without C0, DEL or C1 controls.
+// Valid UTF-8 without C0, DEL or C1 controls, or a line or paragraph separator.
 bool isTerminalSafeUtf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -239,7 +247,7 @@ bool isTerminalSafeUtf8(std::string_view text) {
         }
         const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
-            (code >= 0x80 && code <= 0x9F))
+            (code >= 0x80 && code <= 0x9F) || code == 0x2028 || code == 0x2029)
             return false;
         i += length;
     }
