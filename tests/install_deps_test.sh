@@ -9,7 +9,7 @@
 #   install_deps_test.sh SCRIPT
 # Each check is a string that check() evaluates, which shellcheck cannot follow.
 # shellcheck disable=SC2016,SC2034
-set -u
+set -uo pipefail
 script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 control=$(dirname "$(dirname "$script")")/debian/control
 work=$(mktemp -d)
@@ -17,6 +17,8 @@ logs=$work/logs
 mkdir "$logs"
 # shellcheck source=../scripts/lib/step.sh
 source "$(dirname "$script")/lib/step.sh"
+# shellcheck source=skip.sh
+source "$(dirname "$0")/skip.sh"
 trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 
@@ -192,7 +194,8 @@ EOF
     'grep -qx libgtest-dev <<<"$fresh_test" && grep -qx umockdev <<<"$fresh_test" &&
      grep -qx udev <<<"$fresh_test" && ! grep -E -e "clang|debhelper|lintian" <<<"$fresh_test"'
 else
-  echo "skip what a fresh machine gets: this machine has no package lists (apt-get update)"
+  skipped "what a fresh machine gets: this machine has no package lists (apt-get update)"
+  [ $? -eq 77 ] || failures=$((failures + 1))
 fi
 
 # Without apt-get: only the shell and the few commands the script itself needs.

@@ -3,7 +3,7 @@
 # A staged install (DESTDIR) holds the binary, the compressed man page, the udev
 # rule and the AppStream metainfo, and nothing else.
 #   install_test.sh BUILD_DIR
-set -u
+set -uo pipefail
 build=$1
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

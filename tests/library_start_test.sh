@@ -4,17 +4,19 @@
 # libusb's event and netlink descriptors, it reports the failure with status 1
 # and must not pass for a bus without devices. How many descriptors libusb
 # opens is libusb's own matter, so the probe asks the library first, and where
-# it starts within that limit the case cannot hold and is skipped (status 77).
+# it starts within that limit the case cannot hold and is skipped (tests/skip.sh).
 #   library_start_test.sh HID_INIT_PROBE VORNIK
 set -u
+# shellcheck source=skip.sh
+source "$(dirname "$0")/skip.sh"
 probe=$1 vornik=$2
 limit=5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 if (ulimit -n "$limit" && exec "$probe"); then
-  echo "skip: the HID library starts here with $limit file descriptors (ulimit -n $limit)"
-  exit 77
+  skipped "the HID library starts here with $limit file descriptors (ulimit -n $limit)"
+  exit
 fi
 (ulimit -n "$limit" && exec "$vornik") >"$work/out" 2>"$work/err"
 status=$?

@@ -3,11 +3,13 @@
 # The built binary as a user runs it: its streams and exit status, in what
 # depends on vornik alone (library_start_test.sh has the library's own start).
 # The listing needs a HID library that starts; given hid_init_probe, the
-# listing's cases are skipped with their reason where the probe finds that the
-# library cannot start here (a sandbox that refuses libusb's netlink socket),
-# and the test ends with status 77 once the rest has passed.
+# listing's cases are skipped with their reason (tests/skip.sh) where the
+# probe finds that the library cannot start here (a sandbox that refuses
+# libusb's netlink socket), once the rest has passed.
 #   process_test.sh VORNIK [HID_INIT_PROBE]
-set -u
+set -uo pipefail
+# shellcheck source=skip.sh
+source "$(dirname "$0")/skip.sh"
 vornik=$1 probe=${2:-}
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -72,22 +74,31 @@ least_limit() {
   done
   echo "$high"
 }
-# Under qemu-user (VORNIK_TEST_EMULATED=ON) the limit falls on the emulator's
-# own mappings, and a bisection there finds limits that hold nothing back.
-emulated=${VORNIK_TEST_EMULATED:-OFF} least=
-[ "$emulated" = ON ] || [ "$(head -c 2 "$vornik")" = '#!' ] || least=$(least_limit)
-if [ "$emulated" = ON ]; then
-  echo "skip out of memory: under qemu-user the address-space limit falls on the emulator's own mappings"
+# The case is left out where the limit would fall on another program first:
+# under qemu-user (VORNIK_TEST_EMULATED=ON), on the emulator's own mappings,
+# and a bisection there finds limits that hold nothing back; under the
+# sanitizers (VORNIK_TEST_SANITIZE=ON), whose runtimes map far more than
+# 64 MiB; and where VORNIK is a script in front of vornik.
+left_out=
+if [ "${VORNIK_TEST_EMULATED:-OFF}" = ON ]; then
+  left_out="under qemu-user the address-space limit falls on the emulator's own mappings"
+elif [ "${VORNIK_TEST_SANITIZE:-OFF}" = ON ]; then
+  left_out="the sanitizers' runtimes map more than the limit leaves"
+elif [ "$(head -c 2 "$vornik")" = '#!' ]; then
+  left_out="$vornik is a script, which the limit would fall on first"
+fi
+least=
+[ -n "$left_out" ] || least=$(least_limit)
+if [ -n "$left_out" ]; then
+  echo "left out: out of memory: $left_out"
   skipped=1
 elif [ -n "$least" ]; then
   { prlimit --as=$((least - (1 << 20))) "$vornik" --help "${many[@]}"; } >"$work/out" 2>"$work/err"
   got_status=$?
   check "out of memory, caught in main" 1 "" $'out of memory\n'
 elif runs_within unlimited; then
-  # An emulator (qemu's code buffer alone is 128 MiB) or a sanitizer maps far
-  # more than vornik, and the limit would starve its own allocations first.
-  echo "skip out of memory: $vornik runs through a script or beside more than 64 MiB of another's (an emulator, a sanitizer)"
-  skipped=1
+  skipped "out of memory: $vornik needs more than 64 MiB to start"
+  if [ $? -eq 77 ]; then skipped=1; else failures=$((failures + 1)); fi
 else
   echo "FAIL out of memory: --help with 100,000 arguments fails without a limit"
   failures=$((failures + 1))
@@ -95,9 +106,10 @@ fi
 
 total=$((5 - skipped))
 if [ -n "$probe" ] && ! "$probe"; then
-  echo "skip: the HID library cannot start here ($probe fails), so there is no listing to check"
   echo "$((total - failures)) passed, $failures failed, $((skipped + 3)) skipped"
-  [ "$failures" -eq 0 ] && exit 77
+  skipped "the HID library cannot start here ($probe fails), so there is no listing to check"
+  status=$?
+  [ "$failures" -eq 0 ] && exit "$status"
   exit 1
 fi
 

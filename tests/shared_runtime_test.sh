@@ -6,9 +6,11 @@
 # linked shared, the build must pass, the binary must need libstdc++.so.6, and
 # over the emulated bus it must print what the suite's cases expect.
 #   shared_runtime_test.sh SOURCE_DIR HARNESS CASES_DIR CASE…
-# Skips (77) where no mount namespace can be made here.
+# Skips (tests/skip.sh) where no mount namespace can be made here.
 set -euo pipefail
 shopt -s inherit_errexit
+# shellcheck source=skip.sh
+source "$(dirname "$0")/skip.sh"
 if [ "${1:-}" = --hidden ]; then
   # In the namespace: the static runtime is an empty file, which no link accepts.
   mount --bind /dev/null "$("${CXX:-c++}" -print-file-name=libstdc++.a)"
@@ -22,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 namespace=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || namespace=(unshare --map-root-user --mount)
-"${namespace[@]}" true 2>/dev/null || { echo "no mount namespace here"; exit 77; }
+"${namespace[@]}" true 2>/dev/null || { skipped "no mount namespace here" || exit; }
 
 build=$work/build
 "${namespace[@]}" "$0" --hidden "$source_dir" "$build" ||

@@ -3,7 +3,8 @@
 # Runs shellcheck over every shell script in the tree, so that the scripts stay
 # clean: each file named *.sh or whose first line starts sh or bash, outside
 # .git and the build directories, with the tree's .shellcheckrc. Passes when
-# nothing is found, and prints what is.
+# nothing is found, and prints what is; fails when a script under scripts/,
+# .ci/ or tests/ was not among them.
 #   tests/shellcheck_test.sh SHELLCHECK SOURCE_DIR
 set -euo pipefail
 shopt -s inherit_errexit
@@ -17,8 +18,17 @@ while IFS= read -r -d '' file; do
   fi
 done < <(find . \( -path ./.git -o -path './build*' \) -prune -o -type f -print0 | sort -z)
 
-if [ ${#scripts[@]} -eq 0 ]; then
-  echo "no shell scripts found under $PWD"
+# Every file under scripts/, .ci/ and tests/ that starts with "#!" is a shell
+# script unless perl or python runs it: a narrower pattern above must not
+# pass by checking fewer.
+unchecked=()
+while IFS= read -r -d '' file; do
+  shebang=$(head -c 64 "$file" | tr -d '\0' | head -n 1)
+  [[ $shebang == '#!'* && $shebang != *perl* && $shebang != *python* ]] || continue
+  [[ " ${scripts[*]} " == *" ${file#./} "* ]] || unchecked+=("${file#./} ($shebang)")
+done < <(find ./scripts ./.ci ./tests -type f -print0)
+if [ ${#unchecked[@]} -gt 0 ]; then
+  printf 'not checked: %s\n' "${unchecked[@]}"
   exit 1
 fi
 echo "shellcheck $("$shellcheck" --version | sed -n 's/^version: //p') over ${#scripts[@]} scripts"

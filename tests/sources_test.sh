@@ -4,8 +4,8 @@
 # with, over a stand-in mirror (file://) whose unstable has moved on: its sid is
 # the host mirror's signed trixie index, which lists no hidapi 0.15.0, and its
 # bookworm the signed bookworm index. Its pool holds libusb's .dsc as Debian
-# has it, a tampered .debian.tar.xz, and no orig tarball. Skipped (77) where
-# the host mirror cannot be reached.
+# has it, a tampered .debian.tar.xz, and no orig tarball. Skipped
+# (tests/skip.sh) where the host mirror cannot be reached.
 #   sources_test.sh SOURCE_DIR
 set -u
 source_dir=$1
@@ -15,22 +15,25 @@ logs=$work/logs
 mkdir "$logs"
 # shellcheck source=../scripts/lib/step.sh
 source "$source_dir/scripts/lib/step.sh"
+# shellcheck source=skip.sh
+source "$source_dir/tests/skip.sh"
 trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 standin=$work/mirror pool=$work/mirror/pool/main/libu/libusb-1.0
 
 # shellcheck source=../scripts/lib/mirror.sh
-host=$(source "$source_dir/scripts/lib/mirror.sh" && host_mirror) || exit 77
+host=$(source "$source_dir/scripts/lib/mirror.sh" && host_mirror) || { skipped "this machine's apt uses no Debian archive" || exit; }
 download() { /usr/lib/apt/apt-helper download-file "$host$1" "$2" >/dev/null 2>"$work/err"; }
 mkdir -p "$standin/dists" "$pool"
 for suites in bookworm:bookworm trixie:sid; do
   mkdir -p "$standin/dists/${suites#*:}/main/source"
   for file in InRelease main/source/Sources.xz; do
     download "dists/${suites%:*}/$file" "$standin/dists/${suites#*:}/$file" ||
-      { echo "skipped: the host mirror's ${suites%:*} index cannot be fetched: $(cat "$work/err")"; exit 77; }
+      { skipped "the host mirror's ${suites%:*} index cannot be fetched: $(cat "$work/err")" || exit; }
   done
 done
-download pool/main/libu/libusb-1.0/libusb-1.0_1.0.26-1.dsc "$pool/libusb-1.0_1.0.26-1.dsc" || exit 77
+download pool/main/libu/libusb-1.0/libusb-1.0_1.0.26-1.dsc "$pool/libusb-1.0_1.0.26-1.dsc" ||
+  { skipped "the host mirror's libusb .dsc cannot be fetched: $(cat "$work/err")" || exit; }
 echo tampered >"$pool/libusb-1.0_1.0.26-1.debian.tar.xz"
 
 dsc="libusb-1.0 2:1.0.26-1 bookworm libusb-1.0_1.0.26-1.dsc 3d75673e367fab1d0ca1ef29276ff4ea31dd7678c9573c10975e8d80bdbd0b14"

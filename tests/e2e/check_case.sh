@@ -4,7 +4,7 @@
 # after --replay, a umockdev recording. Passes when it exits 0, writes exactly
 # GOLDEN to standard output and nothing to standard error.
 #   check_case.sh HARNESS [--replay] BUS GOLDEN -- COMMAND [ARG…]
-set -u
+set -uo pipefail
 harness=$1
 shift
 mode=()

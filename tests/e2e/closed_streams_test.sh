@@ -8,10 +8,12 @@
 # file in its constructor (as libfaketime may), which must stay empty.
 # libusb's debug log, written to standard error, must reach neither. Where
 # the tested binary cannot load PRELOAD (one built for another architecture),
-# the test is skipped (status 77).
+# the test is skipped (tests/skip.sh).
 #   closed_streams_test.sh HARNESS VORNIK BUS GOLDEN [PRELOAD]
 set -euo pipefail
 shopt -s inherit_errexit
+# shellcheck source=../skip.sh
+source "$(dirname "$0")/../skip.sh"
 harness=$1 vornik=$2 bus=$3 golden=$4 preload=${5-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,8 +26,7 @@ if [ -n "$preload" ]; then
   with_file=("OPENS_FILE_AT_LOAD=$work/file" "PRELOAD_FIRST=$preload")
   LD_PRELOAD=$preload OPENS_FILE_AT_LOAD=$work/file "$vornik" --help >/dev/null 2>&1 || true
   if [ ! -e "$work/file" ]; then
-    echo "skip: the tested binary does not load $preload"
-    exit 77
+    skipped "the tested binary does not load $preload" || exit
   fi
 fi
 

@@ -4,7 +4,7 @@
 # quietly, killed by SIGPIPE or already finished. A hang is caught by the
 # case's time limit, which scales with the machine (slow under emulation).
 #   pipe_test.sh HARNESS VORNIK FIXTURE GOLDEN
-set -u
+set -uo pipefail
 harness=$1 vornik=$2 fixture=$3 golden=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -12,7 +12,9 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2016 # expanded by the inner shell
 umockdev-wrapper "$harness" "$fixture" -- \
   sh -c '"$1" 2>"$2/err"; echo $? >"$2/status"' sh "$vornik" "$work" | head -1 >"$work/first"
+bus_status=$?
 failed=0
+[ "$bus_status" -eq 0 ] || { echo "the emulated bus or head ended with status $bus_status"; failed=1; }
 status=$(cat "$work/status" 2>/dev/null || echo none)
 case $status in
   0 | 141) ;;

@@ -4,10 +4,13 @@
 # and reads that pipe only once it has stopped filling for 20 ms, or COMMAND
 # has ended: a writer faster than that finds the pipe full and has to wait.
 # What it read goes to its own standard output; it exits with COMMAND's
-# status, or 128 and the signal that ended it.
+# status, or 128 and the signal that ended it. With --pause SECONDS, the pipe
+# is full when COMMAND starts, and the reader waits SECONDS before it reads:
+# COMMAND must wait for it without using the CPU, and more than half of
+# SECONDS of CPU time ends the reader with status 1.
 # Perl, which every Debian root has, so that it runs wherever the tested
 # binary does, under emulation too.
-#   slow_reader.pl COMMAND [ARG…]
+#   slow_reader.pl [--pause SECONDS] COMMAND [ARG…]
 use strict;
 use warnings;
 use Fcntl qw(F_GETFL F_SETFL O_NONBLOCK);
@@ -16,6 +19,8 @@ use POSIX qw(WNOHANG);
 # Linux's values on every architecture Debian builds vornik for.
 my ($F_SETPIPE_SZ, $FIONREAD) = (1031, 0x541B);
 my $size = 4096;
+my $pause = 0;
+(undef, $pause) = splice(@ARGV, 0, 2) if @ARGV && $ARGV[0] eq '--pause';
 
 # The bytes waiting in the pipe.
 sub waiting {
@@ -28,6 +33,8 @@ pipe(my $reader, my $writer) or die "pipe: $!\n";
 fcntl($writer, $F_SETPIPE_SZ, $size) or die "F_SETPIPE_SZ: $!\n";
 my $flags = fcntl($writer, F_GETFL, 0) or die "F_GETFL: $!\n";
 fcntl($writer, F_SETFL, $flags | O_NONBLOCK) or die "F_SETFL: $!\n";
+my $filler = $pause ? syswrite($writer, 'x' x $size) : 0;
+die "filling the pipe: $!\n" unless defined $filler;
 defined(my $pid = fork) or die "fork: $!\n";
 if ($pid == 0) {
     close $reader;
@@ -36,6 +43,10 @@ if ($pid == 0) {
 }
 close $writer;
 binmode STDOUT;
+if ($pause) {
+    select(undef, undef, undef, $pause);
+    sysread($reader, my $discarded, $filler) == $filler or die "reading the filler: $!\n";
+}
 my ($status, $seen, $still) = (undef, 0, 0);
 while (1) {
     select(undef, undef, undef, 0.001);
@@ -49,5 +60,13 @@ while (1) {
     sysread($reader, my $piece, $bytes) or die "read: $!\n";
     print STDOUT $piece;
     ($seen, $still) = (0, 0);
+}
+if ($pause) {
+    my (undef, undef, undef, $user, $system) = POSIX::times();
+    my $cpu = ($user + $system) / POSIX::sysconf(POSIX::_SC_CLK_TCK());
+    if ($cpu > $pause / 2) {
+        printf STDERR "%s used %.2f s of CPU while its reader paused for %s s\n", $ARGV[0], $cpu, $pause;
+        exit 1;
+    }
 }
 exit(POSIX::WIFSIGNALED($status) ? 128 + POSIX::WTERMSIG($status) : POSIX::WEXITSTATUS($status));

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The checks' own verdicts, each given a run it must fail and one it must
+# pass, so that a check weakened to pass everything cannot stay green:
+# check_case.sh over the emulated bus (a wrong status, output or standard
+# error), the step reporter (a failing step fails the run), the skip under CI,
+# and check-imports (a glibc symbol version past the ceiling, read whole).
+# Verdicts here are this script's own, not the reporter's it tests.
+#   checks_test.sh SOURCE_DIR HARNESS
+set -euo pipefail
+shopt -s inherit_errexit
+source_dir=$1 harness=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# verdict WANT NAME COMMAND…: COMMAND must end with status WANT.
+verdict() {
+  local want=$1 name=$2 status=0
+  shift 2
+  "$@" >"$work/log" 2>&1 || status=$?
+  if [ "$status" -eq "$want" ]; then
+    echo "ok   $name"
+  else
+    echo "FAIL $name: status $status, want $want"
+    sed 's/^/  /' "$work/log"
+    failures=$((failures + 1))
+  fi
+}
+
+cases=$source_dir/tests/e2e/cases
+# on_empty_bus SCRIPT: a stand-in for vornik over the empty bus, through check_case.sh.
+on_empty_bus() {
+  "$source_dir/tests/e2e/check_case.sh" "$harness" "$cases/empty.bus" "$cases/empty.out" -- sh -c "$1"
+}
+report=$(cat "$cases/empty.out")
+verdict 0 "check_case: the report, status 0" on_empty_bus "echo '$report'"
+verdict 1 "check_case: the report, status 3" on_empty_bus "echo '$report'; exit 3"
+verdict 1 "check_case: another report" on_empty_bus "echo 'Found 1 Glorious devices.'"
+verdict 1 "check_case: the report and standard error" on_empty_bus "echo '$report'; echo x >&2"
+
+# reporter STEPS: a script that runs STEPS with the step reporter; what it
+# said stays in $work/said.
+reporter() {
+  local status=0
+  printf 'logs=%q\nsource %q\n%s\n' "$work" "$source_dir/scripts/lib/step.sh" "$1" >"$work/reporter"
+  bash -euo pipefail "$work/reporter" >"$work/said" 2>&1 || status=$?
+  cat "$work/said"
+  return "$status"
+}
+verdict 0 "step: steps that pass" reporter 'step one true; step two true'
+verdict 1 "step: a failing step fails the run" reporter 'step one false; step two true'
+verdict 0 "step: a failing step's line says FAIL" grep -q '^one .* FAIL (status 1)$' "$work/said"
+verdict 3 "step_apart: a failing step's status" reporter "step_apart one sh -c 'exit 3'"
+verdict 1 "step_apart: the run goes on, and fails" reporter "step_apart one false || failed=1; step two true; exit \$failed"
+verdict 0 "step_apart: the next step ran" grep -q '^two .* ok$' "$work/said"
+verdict 0 "step: a step left out by name" reporter 'VORNIK_LEAVE_OUT=one; step one false'
+
+skip_with() { env ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
+verdict 77 "skip: outside CI" skip_with ""
+verdict 1 "skip: under CI" skip_with 1
+
+# A program that imports arc4random, of GLIBC_2.36.
+printf '#include <stdlib.h>\nint main(void) { return (int)arc4random(); }\n' >"$work/newer.c"
+cc -o "$work/newer" "$work/newer.c"
+verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.34" "$source_dir/scripts/check-imports" "$work/newer" 2.34
+verdict 0 "check-imports: GLIBC_2.36 under a ceiling of 2.36" "$source_dir/scripts/check-imports" "$work/newer" 2.36
+verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/scripts/check-imports" "$work/newer" 2.35
+
+[ "$failures" -eq 0 ]
