@@ -4,14 +4,17 @@
 # satisfy debian/control's Build-Depends with the right build profile, and its
 # own tools; the real apt-get, told that nothing is installed, resolves what a
 # fresh machine would get; a tree without debian/ (a release tarball) asks for
-# the same; and without apt-get the script names the packages of the
-# distribution's own package manager and installs nothing.
+# the same; a user who is not root installs through sudo, and one without sudo,
+# or whom sudo refuses, is told the command to run as root (status 3); and
+# without apt-get the script names what is missing and installs nothing.
 #   install_deps_test.sh SCRIPT
 # Each check is a string that check() evaluates, which shellcheck cannot follow.
 # shellcheck disable=SC2016,SC2034
 set -uo pipefail
 script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+# A release tarball has no debian/, and its copy of Build-Depends in its place.
 control=$(dirname "$(dirname "$script")")/debian/control
+[ -e "$control" ] || control=$(dirname "$(dirname "$script")")/packaging/build-depends
 work=$(mktemp -d)
 logs=$work/logs
 mkdir "$logs"
@@ -46,7 +49,8 @@ cat >"$work/bin/dpkg-checkbuilddeps" <<EOF
 #!/bin/sh
 exec $(command -v dpkg-checkbuilddeps) --admindir="$work/dpkg" "\$@"
 EOF
-printf '#!/bin/sh\nexec "$@"\n' >"$work/bin/sudo"
+# sudo: it lets the user in (-v), and runs what it is given, saying so.
+printf '#!/bin/sh\necho "$*" >>%s\n[ "$1" = -v ] && exit 0\nexec "$@"\n' "$work/sudo-ran" >"$work/bin/sudo"
 chmod +x "$work/bin/"*
 
 check() {
@@ -198,33 +202,60 @@ else
   [ $? -eq 77 ] || failures=$((failures + 1))
 fi
 
+# A user who is not root (id -u says 1000), with the stand-ins' apt-get. In
+# $work/user the commands the script needs, and no sudo: sudo goes in where a
+# case asks for it.
+mkdir "$work/user"
+for tool in bash dirname awk tr sed grep paste sort dpkg dpkg-query; do
+  ln -s "$(command -v "$tool")" "$work/user/$tool"
+done
+ln -s "$work/bin/apt-get" "$work/bin/dpkg-checkbuilddeps" "$work/user/"
+printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 && exit 0\nexec %s "$@"\n' "$(command -v id)" >"$work/user/id"
+printf '#!/bin/sh\necho "Sorry, user may not run sudo." >&2\nexit 1\n' >"$work/refusing-sudo"
+chmod +x "$work/user/id" "$work/refusing-sudo"
+# as_user SUDO: what the script says to a user who is not root, with SUDO as
+# its sudo (none for none), and its status; whether apt-get was asked, and
+# what sudo ran.
+as_user() {
+  rm -f "$work/user/sudo" "$work/asked" "$work/sudo-ran"
+  [ "$1" = none ] || ln -s "$1" "$work/user/sudo"
+  { PATH=$work/user "$work/user/bash" "$script" build >/dev/null; } 2>&1
+  echo "status $?"
+  [ ! -e "$work/asked" ] || echo "asked apt-get"
+  [ ! -e "$work/sudo-ran" ] || sed 's/^/sudo ran: /' "$work/sudo-ran"
+}
+root_command="apt-get update && apt-get --no-install-recommends --build-profiles=nocheck satisfy 'build-essential' 'cmake (>= 3.25)'"
+said=$(as_user none)
+check "not root, no sudo: status 3, the command to run as root, and no apt-get" \
+  '[[ $said == *"there is no sudo here"*"$root_command"* && $said == *"status 3"* && $said != *"asked apt-get"* ]]'
+said=$(as_user "$work/refusing-sudo")
+check "not root, sudo refuses: its reason, status 3, the command to run as root, and no apt-get" \
+  '[[ $said == *"may not run sudo"*"sudo refused"*"$root_command"* && $said == *"status 3"* && $said != *"asked apt-get"* ]]'
+said=$(as_user "$work/bin/sudo")
+check "not root, with sudo: apt-get through sudo" \
+  '[[ $said == *"status 0"* && $said == *"asked apt-get"* && $said == *"sudo ran: apt-get"*satisfy* ]]'
+touch "$work/present"
+said=$(as_user "$work/bin/sudo")
+check "not root, everything present: no sudo at all" '[[ $said == *"status 0"* && $said != *"sudo ran"* ]]'
+rm "$work/present"
+
 # Without apt-get: only the shell and the few commands the script itself needs.
 mkdir "$work/bare"
 for tool in bash id sed tr awk dirname; do ln -s "$(command -v "$tool")" "$work/bare/$tool"; done
-# bare PROFILE OS_RELEASE: what the script says on a machine without apt-get
-# whose /etc/os-release holds OS_RELEASE, and its status.
+# bare PROFILE: what the script says on a machine without apt-get, and its status.
 bare() {
-  printf '%s\n' "$2" >"$work/os-release"
   rm -f "$work/asked"
-  { OS_RELEASE=$work/os-release PATH=$work/bare "$work/bare/bash" "$script" "$1" >/dev/null; } 2>&1
+  { PATH=$work/bare "$work/bare/bash" "$script" "$1" >/dev/null; } 2>&1
   echo "status $?"
   [ ! -e "$work/asked" ] || echo "asked apt-get"
 }
-# Each row: profile, os-release, and what the message must name.
-while IFS='|' read -r profile os_release wanted; do
-  said=$(bare "$profile" "$(printf %b "$os_release")")
-  check "no apt-get, $profile on ${os_release%%\\n*}: names $wanted" \
-    '[[ $said == *"$wanted"* && $said == *"status 1"* && $said != *"asked apt-get"* ]]'
-done <<'EOF'
-build|ID=fedora|sudo dnf install gcc-c++ make cmake pkgconf-pkg-config 'pkgconfig(hidapi-libusb)' 'pkgconfig(libusb-1.0)' libstdc++-static
-test|ID="rocky"\nID_LIKE="rhel centos fedora"|'pkgconfig(umockdev-1.0)' umockdev systemd-udev
-build|ID=arch|sudo pacman -S --needed gcc make cmake pkgconf hidapi libusb
-test|ID=manjaro\nID_LIKE=arch|gtest umockdev systemd valgrind
-build|ID="opensuse-tumbleweed"\nID_LIKE="opensuse suse"|sudo zypper install gcc-c++
-test|ID=sles\nID_LIKE=suse|'pkgconfig(gtest)' 'pkgconfig(umockdev-1.0)' umockdev udev
-build|ID=gentoo|  build-essential cmake libhidapi-dev libusb-1.0-0-dev pkgconf
-package|ID=fedora|  build-essential cmake debhelper-compat libhidapi-dev
-EOF
+for profile in build test; do
+  said=$(bare "$profile")
+  check "no apt-get, $profile: names what is missing and the README's packages, status 1" \
+    '[[ $said == *"cmake"* && $said == *"README.md"* && $said == *"status 1"* && $said != *"asked apt-get"* ]]'
+done
+said=$(bare test)
+check "no apt-get, test: names the test tools too" '[[ $said == *umockdev-wrapper* ]]'
 
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

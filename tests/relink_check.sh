@@ -4,9 +4,11 @@
 # portable tarball, in a fresh Debian machine of each RELEASE (amd64): the
 # commands are the file's indented lines after "the whole recipe is:", run
 # in order from a directory holding the release tarball and the sources tar.
+# The machine starts with empty package lists, as a fresh container does.
 # The relinked binary must link libusb statically from the recipe's own
-# build, and print over the emulated bus (built there from the release
-# tarball) exactly what the tarball's binary prints.
+# build, be stripped as the shipped one is, and print over the emulated bus
+# (built there from the release tarball) exactly what the tarball's binary
+# prints.
 #   tests/relink_check.sh [RELEASE…]   bookworm, trixie (default: both)
 # Builds the tarballs of this tree first (scripts/portable amd64, make dist).
 # Root; one line a step, each step's output in build-release-check/relink/.
@@ -23,7 +25,7 @@ host_trees+=("$work")
 
 tarballs() {
   portable=$("$project/scripts/portable" amd64 | tail -n 1)
-  dist=$(make -s -C "$project" dist BUILD="$logs/dist")
+  dist=$(make -s -C "$project" dist DIST_DIR="$logs/dist")
   sources=${portable%-amd64.tar.gz}-sources.tar
   tree=$(basename "$dist" .tar.gz)
   tar -xzf "$portable" -C "$work"
@@ -40,16 +42,16 @@ fresh_machine() {
   new_machine "$(tarball "vornik/$release-$arch-relink.tar" apt sudo,ca-certificates)"
   as_builder mkdir "$machine/root/relink"
   copy_in "$dist" "$sources" "$work/recipe.sh" "$shipped/vornik" /root/relink/
-  # A user's machine knows its archive's packages.
-  inside "$machine" "apt-get update -q"
+  inside "$machine" "rm -rf /var/lib/apt/lists/* && ! apt-cache show make >/dev/null 2>&1"
 }
 recipe() { inside "$machine" "cd relink && bash -ex recipe.sh"; }
-# What was linked: no shared libusb or hidapi, and the recipe's libusb.a.
+# What was linked: no shared libusb or hidapi, the recipe's libusb.a, and no symbol table.
 linked() {
   inside "$machine" "cd relink && readelf -d -W vornik-build/vornik | grep NEEDED &&
     ! readelf -d -W vornik-build/vornik | grep -E 'libusb|hidapi|stdc' &&
+    ! readelf -S -W vornik-build/vornik | grep -F .symtab &&
     grep '^pkgcfg_lib_' vornik-build/CMakeCache.txt &&
-    ldd --version | head -1 && gcc -dumpfullversion"
+    ldd --version | sed -n 1p && gcc -dumpfullversion"
 }
 # Both binaries over the same emulated bus, each against the suite's expected report.
 same_reports() {

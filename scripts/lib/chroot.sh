@@ -115,7 +115,7 @@ inside() {
     mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
     exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      DEBIAN_FRONTEND=noninteractive bash -c "cd /root; $2"' inside "$1" "$2"
+      DEBIAN_FRONTEND=noninteractive bash -o pipefail -c "cd /root; $2"' inside "$1" "$2"
 }
 
 # The exception, bare_root PACKAGES: the extract variant of PACKAGES unpacked

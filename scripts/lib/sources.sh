@@ -68,9 +68,9 @@ fetch_pinned() {
 # build_hidapi SOURCE BUILD PREFIX [CMAKE_OPTION…]: hidapi's libusb backend
 # alone, installed in PREFIX. hidapi 0.14.0 asks for CMake older than 3.5, which
 # CMake 4 no longer offers unless the policy floor is raised (CMake's documented
-# way; older CMake ignores it).
+# way; older CMake does not know the setting, and is told not to warn of it).
 build_hidapi() {
-  cmake -S "$1" -B "$2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \
+  cmake -S "$1" -B "$2" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \
     -DCMAKE_INSTALL_PREFIX="$3" -DCMAKE_INSTALL_LIBDIR=lib "${@:4}" \
     -DHIDAPI_WITH_HIDRAW=OFF -DHIDAPI_WITH_LIBUSB=ON -DHIDAPI_BUILD_HIDTEST=OFF >&2
   cmake --build "$2" -j "$(nproc)" --target install >&2

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# scripts/portable stops with its own message, status 1, before it installs
+# anything, where it cannot build: on a machine without apt-get, and for
+# another architecture on a machine whose glibc is 2.38 or newer (Debian 13).
+# It runs from a copy of scripts/ whose install-deps only says it was called,
+# with a dpkg-query that gives the machine's glibc.
+#   portable_refuses_test.sh SOURCE_DIR
+set -euo pipefail
+shopt -s inherit_errexit
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tree/scripts" "$work/bin" "$work/bare"
+cp -r "$1/scripts/portable" "$1/scripts/lib" "$work/tree/scripts/"
+printf '#!/bin/sh\necho "install-deps $*" >>%s\n' "$work/installed" >"$work/tree/scripts/install-deps"
+printf '#!/bin/sh\necho 2.41-1\n' >"$work/bin/dpkg-query"
+chmod +x "$work/tree/scripts/install-deps" "$work/bin/dpkg-query"
+for tool in bash dirname; do ln -s "$(command -v "$tool")" "$work/bare/$tool"; done
+failures=0
+
+# refuses NAME PATH MESSAGE ARCH: portable for ARCH with PATH must say MESSAGE and install nothing.
+refuses() {
+  local said status=0
+  rm -f "$work/installed"
+  said=$(PATH=$2 "$work/bare/bash" "$work/tree/scripts/portable" "$4" 2>&1) || status=$?
+  if [ "$status" -eq 1 ] && [[ $said == *"$3"* ]] && [ ! -e "$work/installed" ]; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1: status $status, said: $said$([ ! -e "$work/installed" ] || echo "; ran $(cat "$work/installed")")"
+    failures=$((failures + 1))
+  fi
+}
+native=$(dpkg --print-architecture)
+other=arm64
+[ "$native" != arm64 ] || other=amd64
+refuses "no apt-get" "$work/bare" "this machine has no apt-get or dpkg" "$native"
+refuses "another architecture where glibc is 2.41" "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$other"
+[ "$failures" -eq 0 ]
