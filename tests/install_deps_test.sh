@@ -99,8 +99,8 @@ check "release asks for the chroot tools, and emulation adds qemu to them" \
 # Debian's cross compiler for each architecture.
 declare -A compilers=([amd64]=g++-x86-64-linux-gnu [arm64]=g++-aarch64-linux-gnu
   [armhf]=g++-arm-linux-gnueabihf [i386]=g++-i686-linux-gnu [riscv64]=g++-riscv64-linux-gnu)
-# GCC 11's static unwinder, which a machine with glibc 2.38 or newer takes from Debian 12 instead.
-unwinder='libgcc-11-dev | libc6-dev (>= 2.38)'
+# GCC 11's static unwinder.
+unwinder=libgcc-11-dev
 # portable_cases MACHINE: scripts/portable's profile where dpkg names MACHINE
 # as this machine's architecture; every other one is another architecture.
 portable_cases() {

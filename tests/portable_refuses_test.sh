@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # scripts/portable stops with its own message, status 1, before it installs
-# anything, where it cannot build: on a machine without apt-get, and for
-# another architecture on a machine whose glibc is 2.38 or newer (Debian 13).
+# anything, where it cannot build: on a machine without apt-get, and on one
+# whose glibc is 2.38 or newer (Debian 13), for any architecture.
 # It runs from a copy of scripts/ whose install-deps only says it was called,
 # with a dpkg-query that gives the machine's glibc.
 #   portable_refuses_test.sh SOURCE_DIR
@@ -34,5 +34,6 @@ native=$(dpkg --print-architecture)
 other=arm64
 [ "$native" != arm64 ] || other=amd64
 refuses "no apt-get" "$work/bare" "this machine has no apt-get or dpkg" "$native"
+refuses "this architecture where glibc is 2.41" "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$native"
 refuses "another architecture where glibc is 2.41" "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$other"
 [ "$failures" -eq 0 ]
