@@ -8,7 +8,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 binary=$1
 shift
-mapfile -t needed < <(readelf -d -W "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
+mapfile -t needed < <("$(dirname "$0")/../scripts/check-imports" --needed "$binary")
 echo "$binary NEEDED: ${needed[*]}"
 if [ "${needed[*]:0:$#}" != "$*" ]; then
   echo "FAIL NEEDED starts with ${needed[*]:0:$#}, not $*"

@@ -47,8 +47,8 @@ fresh_machine() {
 recipe() { inside "$machine" "cd relink && bash -ex recipe.sh"; }
 # What was linked: no shared libusb or hidapi, the recipe's libusb.a, and no symbol table.
 linked() {
-  inside "$machine" "cd relink && readelf -d -W vornik-build/vornik | grep NEEDED &&
-    ! readelf -d -W vornik-build/vornik | grep -E 'libusb|hidapi|stdc' &&
+  inside "$machine" "cd relink && $tree/scripts/check-imports vornik-build/vornik none &&
+    ! $tree/scripts/check-imports --needed vornik-build/vornik | grep -E 'libusb|hidapi|stdc' &&
     ! readelf -S -W vornik-build/vornik | grep -F .symtab &&
     grep '^pkgcfg_lib_' vornik-build/CMakeCache.txt &&
     ldd --version | sed -n 1p && gcc -dumpfullversion"

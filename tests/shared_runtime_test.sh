@@ -32,7 +32,7 @@ build=$work/build
 failed=0
 said=$(grep -c 'cannot be linked statically.*links it shared' "$build.configure.log" || true)
 [ "$said" = 1 ] || { echo "configure said it $said times, want once:"; cat "$build.configure.log"; failed=1; }
-needed=$(readelf -d -W "$build/vornik" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | paste -sd ' ')
+needed=$("$source_dir/scripts/check-imports" --needed "$build/vornik" | paste -sd ' ')
 echo "$build/vornik NEEDED: $needed"
 [[ " $needed " == *" libstdc++.so.6 "* ]] || { echo "the binary does not link libstdc++.so.6"; failed=1; }
 for case in "$@"; do
