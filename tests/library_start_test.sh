@@ -12,21 +12,26 @@ source "$(dirname "$0")/skip.sh"
 probe=$1 vornik=$2
 limit=5
 work=$(mktemp -d)
+logs=$work/logs
+mkdir "$logs"
+# shellcheck source=../scripts/lib/step.sh
+source "$(dirname "$0")/../scripts/lib/step.sh"
 trap 'rm -rf "$work"' EXIT
 
 if (ulimit -n "$limit" && exec "$probe"); then
   skipped "the HID library starts here with $limit file descriptors (ulimit -n $limit)"
   exit
 fi
-(ulimit -n "$limit" && exec "$vornik") >"$work/out" 2>"$work/err"
-status=$?
-want=$'Error: cannot initialise the HID library (run with LIBUSB_DEBUG=3 to see why)\n.'
-got=$(cat "$work/err"; echo .)
-if [ "$status" -eq 1 ] && [ ! -s "$work/out" ] && [ "$got" = "$want" ]; then
-  echo "ok   a HID library that cannot start"
-  exit 0
-fi
-echo "FAIL a HID library that cannot start: status $status (want 1)"
-sed 's/^/  out: /' "$work/out"
-sed 's/^/  err: /' "$work/err"
-exit 1
+# cannot_start: vornik under the limit reports the failed start with status
+# 1 and writes nothing to standard output.
+cannot_start() {
+  local status=0 got want=$'Error: cannot initialise the HID library (run with LIBUSB_DEBUG=3 to see why)\n.'
+  (ulimit -n "$limit" && exec "$vornik") >"$work/out" 2>"$work/err" || status=$?
+  got=$(cat "$work/err"; echo .)
+  [ "$status" -eq 1 ] && [ ! -s "$work/out" ] && [ "$got" = "$want" ] && return
+  echo "status $status (want 1)"
+  sed 's/^/  out: /' "$work/out"
+  sed 's/^/  err: /' "$work/err"
+  return 1
+}
+step_apart "a HID library that cannot start" cannot_start

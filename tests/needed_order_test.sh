@@ -10,8 +10,4 @@ binary=$1
 shift
 mapfile -t needed < <("$(dirname "$0")/../scripts/check-imports" --needed "$binary")
 echo "$binary NEEDED: ${needed[*]}"
-if [ "${needed[*]:0:$#}" != "$*" ]; then
-  echo "FAIL NEEDED starts with ${needed[*]:0:$#}, not $*"
-  exit 1
-fi
-echo "ok   NEEDED starts with $*"
+[ "${needed[*]:0:$#}" = "$*" ] || { echo "NEEDED starts with ${needed[*]:0:$#}, not $*"; exit 1; }

@@ -16,24 +16,28 @@ printf '#!/bin/sh\necho "install-deps $*" >>%s\n' "$work/installed" >"$work/tree
 printf '#!/bin/sh\necho 2.41-1\n' >"$work/bin/dpkg-query"
 chmod +x "$work/tree/scripts/install-deps" "$work/bin/dpkg-query"
 for tool in bash dirname; do ln -s "$(command -v "$tool")" "$work/bare/$tool"; done
+logs=$work/logs
+mkdir "$logs"
+# shellcheck source=../scripts/lib/step.sh
+source "$1/scripts/lib/step.sh"
+trap 'rm -rf "$work"' EXIT
 failures=0
 
-# refuses NAME PATH MESSAGE ARCH: portable for ARCH with PATH must say MESSAGE and install nothing.
+# refuses PATH MESSAGE ARCH: portable for ARCH with PATH says MESSAGE, with
+# status 1, and installs nothing.
 refuses() {
   local said status=0
   rm -f "$work/installed"
-  said=$(PATH=$2 "$work/bare/bash" "$work/tree/scripts/portable" "$4" 2>&1) || status=$?
-  if [ "$status" -eq 1 ] && [[ $said == *"$3"* ]] && [ ! -e "$work/installed" ]; then
-    echo "ok   $1"
-  else
-    echo "FAIL $1: status $status, said: $said$([ ! -e "$work/installed" ] || echo "; ran $(cat "$work/installed")")"
-    failures=$((failures + 1))
-  fi
+  said=$(PATH=$1 "$work/bare/bash" "$work/tree/scripts/portable" "$3" 2>&1) || status=$?
+  echo "status $status, said: $said"
+  [ ! -e "$work/installed" ] || { echo "ran $(cat "$work/installed")"; return 1; }
+  [ "$status" -eq 1 ] && [[ $said == *"$2"* ]]
 }
+check() { step_apart "$@" || failures=$((failures + 1)); }
 native=$(dpkg --print-architecture)
 other=arm64
 [ "$native" != arm64 ] || other=amd64
-refuses "no apt-get" "$work/bare" "this machine has no apt-get or dpkg" "$native"
-refuses "this architecture where glibc is 2.41" "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$native"
-refuses "another architecture where glibc is 2.41" "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$other"
+check "no apt-get" refuses "$work/bare" "this machine has no apt-get or dpkg" "$native"
+check "this architecture where glibc is 2.41" refuses "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$native"
+check "another architecture where glibc is 2.41" refuses "$work/bin:$PATH" "this machine's glibc is 2.41-1" "$other"
 [ "$failures" -eq 0 ]

@@ -12,26 +12,33 @@ set -uo pipefail
 source "$(dirname "$0")/skip.sh"
 vornik=$1 probe=${2:-}
 work=$(mktemp -d) || exit 1
+logs=$work/logs
+mkdir "$logs"
+# shellcheck source=../scripts/lib/step.sh
+source "$(dirname "$0")/../scripts/lib/step.sh"
 trap 'rm -rf "$work"' EXIT
 failures=0 skipped=0
 
 usage=$'Usage:\n  vornik [flags]\n\nFlags:\n  -h, --help   help for vornik\n'
 help=$'A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n'"$usage"
 
-# check NAME STATUS STDOUT STDERR -- the last run's status and captured streams.
-check() {
-  local name=$1 status=$2 out=$3 err=$4
+# streams_are STATUS STDOUT STDERR: the last run's status and captured
+# streams are these, or what differs is shown.
+streams_are() {
   local got_out got_err
   got_out=$(cat "$work/out"; echo .)
   got_err=$(cat "$work/err"; echo .)
-  if [ "$got_status" != "$status" ] || [ "$got_out" != "$out." ] || [ "$got_err" != "$err." ]; then
-    echo "FAIL $name: status $got_status (want $status)"
-    diff <(printf %s "$out") "$work/out" | sed 's/^/  out: /'
-    diff <(printf %s "$err") "$work/err" | sed 's/^/  err: /'
-    failures=$((failures + 1))
-  else
-    echo "ok   $name"
-  fi
+  [ "$got_status" = "$1" ] && [ "$got_out" = "$2." ] && [ "$got_err" = "$3." ] && return
+  echo "status $got_status (want $1)"
+  diff <(printf %s "$2") "$work/out" | sed 's/^/  out: /'
+  diff <(printf %s "$3") "$work/err" | sed 's/^/  err: /'
+  return 1
+}
+# check NAME STATUS STDOUT STDERR: one case, through the step reporter.
+check() {
+  local name=$1
+  shift
+  step_apart "$name" streams_are "$@" || failures=$((failures + 1))
 }
 
 "$vornik" --help >"$work/out" 2>"$work/err"; got_status=$?
@@ -49,7 +56,7 @@ check "help into a full disk" 1 "" $'write error: No space left on device\n'
 
 # A probe that is not there would pass for a library that cannot start.
 if [ -n "$probe" ] && [ ! -x "$probe" ]; then
-  echo "FAIL no probe at $probe"
+  echo "no probe at $probe"
   exit 1
 fi
 
@@ -100,8 +107,7 @@ elif runs_within unlimited; then
   skipped "out of memory: $vornik needs more than 64 MiB to start"
   if [ $? -eq 77 ]; then skipped=1; else failures=$((failures + 1)); fi
 else
-  echo "FAIL out of memory: --help with 100,000 arguments fails without a limit"
-  failures=$((failures + 1))
+  step_apart "--help with 100,000 arguments, without a limit" runs_within unlimited || failures=$((failures + 1))
 fi
 
 total=$((5 - skipped))

@@ -50,29 +50,19 @@ as_builder() {
 as_namespace_root() { as_builder unshare --map-root-user --map-auto "$@"; }
 ensure_builder
 
-# A snapshot archive (as unstable is here) has a Release file past its
-# Valid-Until date; only then is that check off, for the roots alone.
-release_file_expired() {
-  local file=$state/$release.InRelease valid_until
-  as_builder /usr/lib/apt/apt-helper download-file "$(host_mirror)dists/$release/InRelease" "$file" >/dev/null
-  valid_until=$(sed -n 's/^Valid-Until: //p' "$file")
-  [ -n "$valid_until" ] && [ "$(date -d "$valid_until" +%s)" -lt "$(date +%s)" ]
-}
-
 # tarball FILE VARIANT [PACKAGES [OPTION…]]: mmdebstrap's VARIANT with PACKAGES
 # and OPTIONs in the builder's ~/.cache/FILE (sbuild's and autopkgtest's in
 # sbuild/), kept a day, made once by checks side by side; a failure leaves none.
+# Its apt, like lib/sources.sh's, accepts a Release file past its Valid-Until
+# date, as a snapshot archive (unstable's, here) serves it; the signature holds.
 tarball() {
-  local file=$builder_home/.cache/$1 variant=$2 include=${3:-} lock options=("${@:4}")
+  local file=$builder_home/.cache/$1 variant=$2 include=${3:-} lock
+  local options=(--aptopt='Acquire::Check-Valid-Until "false"' "${@:4}")
   local part=${file%/*}/part.${file##*/}
   as_builder mkdir -p "${file%/*}"
   exec {lock}>>"$state/${file##*/}.lock"
   flock "$lock"
   if [ -z "$(find "$file" -type f -mmin -1440 2>/dev/null)" ]; then
-    if release_file_expired; then
-      say "the archive's $release Release file is past its Valid-Until date; apt is told to accept it" >&2
-      options+=(--aptopt='Acquire::Check-Valid-Until "false"')
-    fi
     [ -z "$include" ] || options+=(--include="$include")
     as_builder mmdebstrap --quiet --mode=unshare --variant="$variant" --architectures="$arch" \
       "${options[@]}" "$release" "$part" "deb $(host_mirror) $release main" >&2 ||
