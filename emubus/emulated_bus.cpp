@@ -8,7 +8,8 @@
 //   emulated_bus --record FIXTURE      (prints the fixture's bus as a recording)
 //
 // Exits with the command's status (128 + N when signal N ended it), 2 when the
-// bus cannot be built.
+// bus cannot be built. A stop signal is passed on to the command, and the bus
+// stays until the command has ended.
 
 #include "emubus/bus_fixture.h"
 #include "emubus/fixture_descriptors.h"
