@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,6 +13,10 @@ namespace {
 
 constexpr std::uint8_t HubClass = 0x09;
 constexpr std::uint8_t VendorClass = 0xFF;
+// libusb refuses a configuration with more interfaces, and so leaves its
+// device out (USB_MAXINTERFACES in libusb's libusbi.h); the kernel uses only
+// the first 32 (drivers/usb/core/config.c).
+constexpr std::size_t MaxInterfaces = 32;
 
 struct FixtureError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -83,6 +88,9 @@ std::vector<std::uint8_t> parseInterfaces(const std::string& list) {
             throw FixtureError("an interface is hid or other: " + word);
         }
     }
+    if (classes.size() > MaxInterfaces)
+        throw FixtureError("more than 32 interfaces, which libusb refuses: " +
+                           std::to_string(classes.size()));
     return classes;
 }
 
@@ -170,8 +178,12 @@ UsbDevice parseDevice(const std::vector<std::string>& words) {
         throw FixtureError("IDs are VID:PID in hex: " + ids);
     device.vendorID = static_cast<std::uint16_t>(number(ids.substr(0, colon), 16, 0xFFFF));
     device.productID = static_cast<std::uint16_t>(number(ids.substr(colon + 1), 16, 0xFFFF));
-    for (std::size_t i = 2; i < words.size(); ++i)
+    std::set<std::string> keys;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        if (!keys.insert(words[i].substr(0, words[i].find('='))).second)
+            throw FixtureError("a key given twice: " + words[i]);
         parseOption(words[i], device);
+    }
     return device;
 }
 
@@ -253,6 +265,9 @@ std::vector<UsbDevice> parseFixture(const std::string& text, std::string& error)
     try {
         for (std::string line; std::getline(lines, line);) {
             ++lineNumber;
+            if (line.ends_with('\r'))
+                throw FixtureError(
+                    "a line ends in a carriage return: lines end in a line feed alone");
             const std::vector<std::string> words = splitWords(line);
             if (words.empty() || words[0].starts_with("#"))
                 continue;

@@ -8,19 +8,22 @@
 //   emulated_bus --record FIXTURE      (prints the fixture's bus as a recording)
 //
 // Exits with the command's status (128 + N when signal N ended it), 2 when the
-// bus cannot be built.
+// bus cannot be built. A stop signal is passed on to the command, and the bus
+// stays until the command has ended.
 
 #include "emubus/bus_fixture.h"
 #include "emubus/fixture_descriptors.h"
+#include "emubus/hex.h"
 #include "emubus/recording_reader.h"
 #include "emubus/recording_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <sys/ioctl.h>
 // After sys/ioctl.h, whose macros it uses.
 #include <linux/usbdevice_fs.h>
@@ -28,7 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <sstream>
+#include <pthread.h>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
@@ -174,27 +177,102 @@ void onClientVanished(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer 
     static_cast<UsbfsEmulation*>(emulation)->forget(client);
 }
 
+// `text` as a terminal can show it: a fixture's bytes reach the messages, and
+// none of them may drive the terminal or add a line. What is not UTF-8, a
+// control character or any space but U+0020 is shown as \xNN of each byte.
+std::string printable(const std::string& text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        const gunichar c =
+            g_utf8_get_char_validated(text.data() + at, static_cast<gssize>(text.size() - at));
+        const bool valid = c < 0x110000;
+        const std::size_t length =
+            valid ? static_cast<std::size_t>(g_unichar_to_utf8(c, nullptr)) : 1;
+        if (valid && (c == ' ' || g_unichar_isgraph(c))) {
+            shown.append(text, at, length);
+        } else {
+            for (std::size_t i = at; i < at + length; ++i)
+                shown += "\\x" + lowercaseHex(static_cast<unsigned char>(text[i]), 2);
+        }
+        at += length;
+    }
+    return shown;
+}
+
+void complain(const std::string& message) {
+    std::fprintf(stderr, "emulated_bus: %s\n", printable(message).c_str());
+}
+
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The most a fixture or recording may hold, so that a file without end
+// (/dev/zero) is refused rather than read until memory runs out. A recording
+// of 16,384 interfaces takes 1.2 MB.
+constexpr std::size_t MaxBusFile = std::size_t{64} << 20;
+
 bool readFile(const char* path, std::string& text) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "emulated_bus: %s: cannot read: %s\n", path, std::strerror(errno));
+    const std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path, "rb"));
+    std::array<char, 65536> chunk{};
+    // fread reads short only at the end of the file or on an error.
+    for (std::size_t got = chunk.size();
+         file && got == chunk.size() && text.size() <= MaxBusFile;) {
+        got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        text.append(chunk.data(), got);
+    }
+    if (!file || std::ferror(file.get())) {
+        complain(std::string(path) + ": cannot read: " + std::strerror(errno));
         return false;
     }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    text = contents.str();
+    if (text.size() > MaxBusFile) {
+        complain(std::string(path) + ": larger than 64 MiB, which no bus needs");
+        return false;
+    }
     return true;
 }
 
-struct ChildWait {
-    GMainLoop* loop;
-    int status;
-};
+// The signals that end a run from outside: a terminal's, a shell's, timeout's
+// and a service manager's. They wait, blocked, until the command runs, and
+// are then passed on to it; the testbed stays until the command has ended,
+// so that none of its requests finds the bus gone.
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM})
+        sigaddset(&signals, signal);
+    return signals;
+}
 
-void onChildExit(GPid, gint status, gpointer data) {
-    auto* wait = static_cast<ChildWait*>(data);
-    wait->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    g_main_loop_quit(wait->loop);
+// The signal mask the bus was started with, which the command gets.
+sigset_t startMask;
+
+// Before any thread starts, so that every thread leaves the stop signals and
+// SIGCHLD to sigwaitinfo. A SIGCHLD that the caller ignored would take the
+// command's status with it.
+void blockStopSignals() {
+    std::signal(SIGCHLD, SIG_DFL);
+    sigset_t blocked = stopSignals();
+    sigaddset(&blocked, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &blocked, &startMask);
+}
+
+void restoreStartMask(gpointer) {
+    pthread_sigmask(SIG_SETMASK, &startMask, nullptr);
+}
+
+// Waits for `child`, passing on to it every stop signal the bus receives.
+int waitPassingSignals(GPid child) {
+    sigset_t waited = stopSignals();
+    sigaddset(&waited, SIGCHLD);
+    for (;;) {
+        const int signal = sigwaitinfo(&waited, nullptr);
+        int status = 0;
+        if (signal == SIGCHLD && waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (signal > 0 && signal != SIGCHLD)
+            kill(child, signal);
+    }
 }
 
 int runCommand(char** argv) {
@@ -202,17 +280,14 @@ int runCommand(char** argv) {
     GError* error = nullptr;
     const auto flags = static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD |
                                                 G_SPAWN_CHILD_INHERITS_STDIN);
-    if (!g_spawn_async(nullptr, argv, nullptr, flags, nullptr, nullptr, &child, &error)) {
-        std::fprintf(stderr, "emulated_bus: %s\n", error->message);
+    if (!g_spawn_async(nullptr, argv, nullptr, flags, restoreStartMask, nullptr, &child, &error)) {
+        complain(error->message);
         g_error_free(error);
         return 2;
     }
-    ChildWait wait{g_main_loop_new(nullptr, FALSE), 2};
-    g_child_watch_add(child, onChildExit, &wait);
-    g_main_loop_run(wait.loop);
-    g_main_loop_unref(wait.loop);
+    const int status = waitPassingSignals(child);
     g_spawn_close_pid(child);
-    return wait.status;
+    return status;
 }
 
 /// What the testbed is built from: the recording and the string answers of each node.
@@ -228,7 +303,7 @@ std::optional<std::vector<UsbDevice>> readFixture(const char* path) {
     std::string error;
     std::vector<UsbDevice> devices = parseFixture(text, error);
     if (!error.empty()) {
-        std::fprintf(stderr, "emulated_bus: %s: %s\n", path, error.c_str());
+        complain(std::string(path) + ": " + error);
         return std::nullopt;
     }
     return devices;
@@ -253,8 +328,7 @@ std::optional<Bus> recordedBus(const char* path) {
     std::string error;
     const std::vector<RecordedDevice> devices = parseRecording(bus.recording, error);
     if (!error.empty()) {
-        std::fprintf(stderr, "emulated_bus: %s: not a umockdev recording: %s\n", path,
-                     error.c_str());
+        complain(std::string(path) + ": not a umockdev recording: " + error);
         return std::nullopt;
     }
     for (const RecordedDevice& device : devices) {
@@ -270,6 +344,12 @@ int runOnBus(const Bus& bus, char** command) {
     // its files with it, and no request reaches the emulation after it.
     const Owned<UMockdevIoctlBase> handler(umockdev_ioctl_base_new());
     const Owned<UMockdevTestbed> testbed(umockdev_testbed_new());
+    // umockdev can tell only once the testbed is there, which the preload
+    // library points /sys at; without it the command would see the host's bus.
+    if (!umockdev_in_mock_environment()) {
+        complain("umockdev's preload library is not loaded: run under umockdev-wrapper");
+        return 2;
+    }
     g_signal_connect(handler.get(), "handle-ioctl", G_CALLBACK(onIoctl), &emulation);
     g_signal_connect(handler.get(), "client-vanished", G_CALLBACK(onClientVanished), &emulation);
     GError* failure = nullptr;
@@ -281,7 +361,7 @@ int runOnBus(const Bus& bus, char** command) {
     if (failure == nullptr)
         umockdev_testbed_add_from_string(testbed.get(), bus.recording.c_str(), &failure);
     if (failure != nullptr) {
-        std::fprintf(stderr, "emulated_bus: %s\n", failure->message);
+        complain(failure->message);
         g_error_free(failure);
         return 2;
     }
@@ -302,13 +382,19 @@ int main(int argc, char** argv) {
         const std::optional<std::vector<UsbDevice>> devices = readFixture(argv[2]);
         if (!devices)
             return 2;
-        std::fputs(recordingOf(*devices).c_str(), stdout);
+        const std::string recording = recordingOf(*devices);
+        if (std::fwrite(recording.data(), 1, recording.size(), stdout) < recording.size() ||
+            std::fflush(stdout) != 0) {
+            complain(std::string("cannot write the recording: ") + std::strerror(errno));
+            return 2;
+        }
         return 0;
     }
     const bool replay = !args.empty() && args[0] == "--replay";
     const std::size_t at = replay ? 1 : 0;
     if (args.size() < at + 3 || args[at + 1] != "--")
         return usage();
+    blockStopSignals();
     const std::optional<Bus> bus = replay ? recordedBus(argv[at + 1]) : fixtureBus(argv[at + 1]);
     return bus ? runOnBus(*bus, argv + at + 3) : 2;
 }

@@ -137,6 +137,9 @@ std::vector<RecordedDevice> parseRecording(const std::string& text, std::string&
     try {
         for (std::string line; std::getline(lines, line);) {
             ++lineNumber;
+            if (line.ends_with('\r'))
+                throw RecordingError(
+                    "a line ends in a carriage return: lines end in a line feed alone");
             if (line.empty())
                 continue;
             if (line.size() < 3 || line[1] != ':' || line[2] != ' ')

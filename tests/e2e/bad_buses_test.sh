@@ -2,36 +2,63 @@
 # SPDX-License-Identifier: MIT
 # A fixture that is malformed, or a file that is not a readable umockdev
 # recording, is refused before anything runs: exit status 2, nothing on
-# standard output, and standard error names the file and the fault.
+# standard output, and standard error names the file and the fault in
+# printable text, whatever bytes the file holds. So is a run without
+# umockdev's preload library, and a recording that cannot be written.
 #   bad_buses_test.sh HARNESS
-set -u
+set -euo pipefail
+shopt -s inherit_errexit
 harness=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 
-descriptor=12010002000000408A253600000101020301
-# refused NAME CONTENT FAULT: a recording holding CONTENT is refused for FAULT;
-# with MODE=fixture, a fixture holding it.
-refused() {
-  local name=$1 content=$2 fault=$3 file=$work/$1.${MODE:-umockdev} replay=--replay
-  [ "${MODE:-}" = fixture ] && replay=
-  [ "$content" = MISSING ] || printf '%b' "$content" >"$file"
-  rm -f "$work/ran"
-  umockdev-wrapper "$harness" ${replay:+"$replay"} "$file" -- touch "$work/ran" >"$work/out" 2>"$work/err"
-  local status=$?
+# judged NAME STATUS TEXT…: the run that just ended with STATUS must have
+# exited with 2, run no command and written nothing to $work/out, and its
+# standard error ($work/err) must hold each TEXT and no control character.
+judged() {
+  local name=$1 status=$2
+  shift 2
   total=$((total + 1))
-  if [ "$status" -eq 2 ] && [ ! -e "$work/ran" ] && [ ! -s "$work/out" ] &&
-    grep -qF "$file" "$work/err" && grep -qF "$fault" "$work/err"; then
+  local text missing=
+  for text in "$@"; do grep -qF -- "$text" "$work/err" || missing=yes; done
+  if [ "$status" -eq 2 ] && [ ! -e "$work/ran" ] && [ ! -s "$work/out" ] && [ -z "$missing" ] &&
+    ! LC_ALL=C grep -q '[[:cntrl:]]' "$work/err"; then
     echo "ok   $name"
   else
-    echo "FAIL $name: status $status, standard error:"; sed 's/^/  /' "$work/err"
+    echo "FAIL $name: status $status, standard error:"
+    LC_ALL=C sed -n 'l 0' "$work/err" | sed 's/^/  /'
     [ -e "$work/ran" ] && echo "  the command ran"
     failures=$((failures + 1))
   fi
+  rm -f "$work/ran" "$work/out"
 }
 
+descriptor=12010002000000408A253600000101020301
+# refused NAME CONTENT FAULT: a recording holding CONTENT (printf's %b) is
+# refused for FAULT; with MODE=fixture, a fixture holding it. CONTENT MISSING
+# names no file, and @PATH names PATH in place of a file.
+refused() {
+  local name=$1 content=$2 fault=$3 file=$work/$1.${MODE:-umockdev} replay=--replay status=0
+  [ "${MODE:-}" = fixture ] && replay=
+  case $content in
+    MISSING) ;;
+    @*) file=${content#@} ;;
+    *) printf '%b' "$content" >"$file" ;;
+  esac
+  umockdev-wrapper "$harness" ${replay:+"$replay"} "$file" -- touch "$work/ran" \
+    >"$work/out" 2>"$work/err" || status=$?
+  judged "$name" "$status" "$file" "$fault"
+}
+
+# A stream one byte past the 64 MiB cap stands in for /dev/zero, so that a bus
+# that reads without end fails here without taking the machine's memory.
+past_cap() { head -c $((64 * 1024 * 1024 + 1)) /dev/zero; }
 refused missing MISSING "cannot read"
+refused directory "@$work" "cannot read: Is a directory"
+refused endless "@"<(past_cap) "larger than 64 MiB"
+refused crlf 'P: /devices/usb1\r\nE: SUBSYSTEM=usb\r\n' "line 1: a line ends in a carriage return"
+refused control_bytes 'P: /devices/usb1\n\033: x\n' 'line 2: not a recording line (\x1b:)'
 refused prose 'Bus 001 Device 002: ID 258a:0036\n' "not a umockdev recording: line 1"
 refused no_path 'E: SUBSYSTEM=usb\n' "line 1: a device starts with its P: line"
 refused unknown_line 'P: /devices/usb1\nX: what\n' "line 2: not a recording line"
@@ -57,7 +84,22 @@ refused unknown_escape '1-1 258a:0036 product="\\q"\n' 'line 1: unknown escape \
 refused string_too_long "1-1 258a:0036 product=\"$(printf 'x%.0s' {1..127})\"\n" \
   "line 1: a string longer than a descriptor holds"
 refused two_devices_at_one_place '1-1 258a:0036\n1-1 046d:c31c\n' "line 2: two devices at 1-1"
+refused key_twice '1-1 258a:0036 product="A" product="B"\n' 'line 1: a key given twice: product="B"'
+refused 33_interfaces "1-1 258a:0036 interfaces=$(printf 'hid,%.0s' {1..32})other\n" \
+  "line 1: more than 32 interfaces"
+refused fixture_directory "@$work" "cannot read: Is a directory"
+refused fixture_endless "@"<(past_cap) "larger than 64 MiB"
+refused fixture_crlf '# made on Windows\r\n1-1 258a:0036\r\n' "line 1: a line ends in a carriage return"
+refused fixture_control_bytes '1-1 258a:0036 colour=\033[31mred\n' 'line 1: unknown option: colour=\x1b[31mred'
 MODE=
+
+printf '1-1 258a:0036\n' >"$work/one.bus"
+status=0
+"$harness" "$work/one.bus" -- touch "$work/ran" >"$work/out" 2>"$work/err" || status=$?
+judged without_umockdev_wrapper "$status" "run under umockdev-wrapper"
+status=0
+"$harness" --record "$work/one.bus" >/dev/full 2>"$work/err" || status=$?
+judged record_to_a_full_disk "$status" "cannot write the recording: No space left on device"
 
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A stop signal (HUP, INT, QUIT, TERM) for the emulated bus while its command
+# lists a large bus: the bus passes it on, keeps answering until the command
+# has ended, then removes its testbed and exits with the command's status,
+# 128 + N when signal N ended it (not 134, the preload library's abort on a
+# bus gone). Each signal goes to the bus alone, as kill and timeout send it,
+# and to its process group, as Ctrl-C reaches the bus and the command at
+# once; then make replay's recipe is interrupted under make, a signal comes
+# while the bus is being built, and a command catches the signal and exits
+# with a status of its own. A signal that came after the command had
+# finished, or before the bus was building, proves nothing and fails.
+#   signal_test.sh HARNESS VORNIK FIXTURE
+set -euo pipefail
+shopt -s inherit_errexit
+harness=$1 vornik=$2 fixture=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+ulimit -c 0 # SIGQUIT's core dumps
+failures=0 total=0
+"$harness" --record "$fixture" >"$work/bus.umockdev"
+# The command says when it starts, then runs what follows. It runs no other
+# program first: dash clears its signal mask once it has waited for a child,
+# and the command must get the mask the bus hands it.
+lister=$work/lister
+printf '#!/bin/sh\necho $$ >%q && exec "$@"\n' "$work/started" >"$lister"
+chmod +x "$lister"
+printf 'replay:\n\t@umockdev-wrapper %q --replay %q -- %q %q\n' \
+  "$harness" "$work/bus.umockdev" "$lister" "$vornik" >"$work/Makefile"
+on_bus=(umockdev-wrapper "$harness" "$fixture" -- "$lister")
+
+# signalled NAME SIGNAL TO WANT COMMAND…: COMMAND, started as a job of its
+# own, gets SIGNAL while it lists (TO=bus: its first process alone; group:
+# the whole job) or, with TO=building, its first process while the testbed
+# is built. It must end with status WANT and leave no testbed.
+signalled() {
+  local name=$1 signal=$2 to=$3 want=$4 status=0 landed=yes
+  shift 4
+  rm -rf "$work/tmp" "$work/started"
+  mkdir "$work/tmp"
+  set -m
+  TMPDIR=$work/tmp "$@" >/dev/null 2>"$work/err" &
+  local job=$!
+  set +m
+  local target=$job
+  [ "$to" = group ] && target=-$job
+  if [ "$to" = building ]; then
+    until compgen -G "$work/tmp/umockdev.*" >/dev/null || ! kill -0 "$job" 2>/dev/null; do
+      sleep 0.01
+    done
+    kill "-$signal" "$job" 2>/dev/null || true
+    [ ! -e "$work/started" ] || landed=no
+  else
+    until [ -s "$work/started" ] || ! kill -0 "$job" 2>/dev/null; do sleep 0.02; done
+    sleep 0.3
+    kill -0 "$(cat "$work/started" 2>/dev/null)" 2>/dev/null || landed=no
+    kill "-$signal" -- "$target" 2>/dev/null || true
+  fi
+  wait "$job" || status=$?
+  local left
+  left=$(ls -A "$work/tmp")
+  total=$((total + 1))
+  if [ "$landed" = no ]; then
+    echo "FAIL $name: the signal came outside the moment it was meant for: it proves nothing"
+  elif [ "$status" -ne "$want" ] || [ -n "$left" ] || grep -q libumockdev-preload "$work/err"; then
+    echo "FAIL $name: status $status, want $want${left:+; the testbed is left behind: $left}"
+    sed 's/^/  err: /' "$work/err"
+  else
+    echo "ok   $name"
+    return
+  fi
+  failures=$((failures + 1))
+}
+
+for signal in HUP INT QUIT TERM; do
+  number=$(kill -l "$signal")
+  signalled "$signal to the bus" "$signal" bus $((128 + number)) "${on_bus[@]}" "$vornik"
+  signalled "$signal to the bus and its command" "$signal" group $((128 + number)) \
+    "${on_bus[@]}" "$vornik"
+done
+signalled "make replay interrupted" INT group 130 make -s -f "$work/Makefile"
+signalled "TERM while the bus is built" TERM building 143 "${on_bus[@]}" "$vornik"
+# shellcheck disable=SC2016 # expanded by the inner shell
+signalled "TERM caught by the command" TERM bus 7 "${on_bus[@]}" \
+  sh -c 'trap "exit 7" TERM; for i in $(seq 100); do sleep 0.1; done'
+
+echo "$((total - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
