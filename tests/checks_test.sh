@@ -56,7 +56,7 @@ verdict 1 "step_apart: the run goes on, and fails" reporter "step_apart one fals
 verdict 0 "step_apart: the next step ran" grep -q '^two .* ok$' "$work/said"
 verdict 0 "step: a step left out by name" reporter 'VORNIK_LEAVE_OUT=one; step one false'
 
-skip_with() { env ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
+skip_with() { env -u VORNIK_CI ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
 verdict 77 "skip: outside CI" skip_with ""
 verdict 1 "skip: under CI" skip_with 1
 
