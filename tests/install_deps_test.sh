@@ -12,6 +12,8 @@
 set -u
 script=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 control=$(dirname "$(dirname "$script")")/debian/control
+# The release tarball has no debian/, and the script reads its copy there.
+[ -e "$control" ] || control=$(dirname "$(dirname "$script")")/packaging/build-depends
 work=$(mktemp -d)
 logs=$work/logs
 mkdir "$logs"
