@@ -18,6 +18,7 @@ PRESET := $(if $(filter ON,$(WERROR)),werror,default)
 CMAKE_ARGS ?=
 TEST_ARGS ?=
 RELEASE ?=
+# Asked of dpkg only by the targets that use it, which Debian runs.
 ARCH ?= $(shell dpkg --print-architecture)
 JOBS := $(shell nproc)
 PROFILE := build
@@ -26,8 +27,8 @@ TESTING = $(if $(filter build package,$(PROFILE)),OFF,ON)
 # The one place the version is kept is the CMake project.
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
-.PHONY: all deps build run replay test memcheck update-expected sanitize fuzz dist package portable bench\
-  compat release-check clean distclean
+.PHONY: all deps build run replay test memcheck update-expected sanitize fuzz dist package makepkg rpm\
+  portable bench compat release-check clean distclean
 
 all: build
 
@@ -101,6 +102,22 @@ package: deps
 	@cd $(PACKAGE_TREE) && DEB_BUILD_OPTIONS="nocheck parallel=$(JOBS)" \
 	  dpkg-buildpackage --no-sign -b -Pnocheck >&2
 	@cp $(BUILD)/package/vornik_*.deb $(BUILD)/
+
+# The Arch package from packaging/arch/PKGBUILD and this commit's release
+# tarball, in $(BUILD)/arch/: the tarball's own .sha256 stands where a release
+# fills in its hash. makepkg builds with make's and ctest's parallelism;
+# MAKEPKG_FLAGS are its options (--syncdeps installs what the build needs).
+MAKEPKG_FLAGS ?= --syncdeps
+makepkg: dist
+	@rm -rf $(BUILD)/arch && mkdir -p $(BUILD)/arch && cp $(DIST) $(BUILD)/arch/
+	@sed "s/^sha256sums=.*/sha256sums=('$$(cut -d' ' -f1 $(DIST).sha256)')/" packaging/arch/PKGBUILD >$(BUILD)/arch/PKGBUILD
+	@cd $(BUILD)/arch && MAKEFLAGS=-j$(JOBS) CTEST_PARALLEL_LEVEL=$(JOBS) makepkg $(MAKEPKG_FLAGS)
+
+# The RPM from the release tarball, which holds packaging/rpm/vornik.spec, in
+# $(BUILD)/rpm/; RPMBUILD_FLAGS are rpmbuild's options.
+RPMBUILD_FLAGS ?=
+rpm: dist
+	@rpmbuild -ta $(DIST) --define "_topdir $(CURDIR)/$(BUILD)/rpm" $(RPMBUILD_FLAGS)
 
 # The binary for other distributions, for ARCH (this machine's by default):
 # build/vornik-VERSION-linux-ARCH.tar.gz and the sources of what it links in.
