@@ -4,7 +4,8 @@
 # pass, so that a check weakened to pass everything cannot stay green:
 # check_case.sh over the emulated bus (a wrong status, output or standard
 # error), the step reporter (a failing step fails the run), the skip under CI,
-# and check-imports (a glibc symbol version past the ceiling, read whole).
+# CI's plan (what fewer cores leave out), and check-imports (a glibc symbol
+# version past the ceiling, read whole).
 # Verdicts here are this script's own, not the reporter's it tests.
 #   checks_test.sh SOURCE_DIR HARNESS
 set -euo pipefail
@@ -59,6 +60,18 @@ verdict 0 "step: a step left out by name" reporter 'VORNIK_LEAVE_OUT=one; step o
 skip_with() { env -u VORNIK_CI ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
 verdict 77 "skip: outside CI" skip_with ""
 verdict 1 "skip: under CI" skip_with 1
+
+# CI's plan on a machine whose nproc says CORES: only below 8 cores is the
+# arm64 machine's make test left out.
+plan_on() {
+  mkdir -p "$work/cores-$1"
+  printf '#!/bin/sh\necho %s\n' "$1" >"$work/cores-$1/nproc"
+  chmod +x "$work/cores-$1/nproc"
+  [ "$(PATH=$work/cores-$1:$PATH bash "$source_dir/.ci/run" --plan)" = "left out: $2" ]
+}
+verdict 0 "CI on 15 cores leaves nothing out" plan_on 15 nothing
+verdict 0 "CI on 8 cores leaves nothing out" plan_on 8 nothing
+verdict 0 "CI on 2 cores leaves out the arm64 machine's make test" plan_on 2 "make test"
 
 # A program that imports arc4random, of GLIBC_2.36.
 printf '#include <stdlib.h>\nint main(void) { return (int)arc4random(); }\n' >"$work/newer.c"
