@@ -28,14 +28,14 @@ TESTING = $(if $(filter build package,$(PROFILE)),OFF,ON)
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
 .PHONY: all deps build run replay test memcheck update-expected sanitize fuzz dist package makepkg rpm\
-  portable bench compat release-check clean distclean
+  portable bench limits compat release-check clean distclean
 
 all: build
 
 # A target's PROFILE and PRESET also hold for the targets it depends on.
 test memcheck replay update-expected: PROFILE := test
 package: PROFILE := package
-sanitize fuzz bench compat: PROFILE := dev
+sanitize fuzz bench limits compat: PROFILE := dev
 bench: PRESET := bench
 
 deps:
@@ -130,6 +130,11 @@ portable:
 bench: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
 	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
+
+# What the three builds report under the limits doc/behaviours.md gives figures for.
+limits: build package portable
+	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
+	@bench/limits $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
 
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
