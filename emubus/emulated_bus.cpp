@@ -264,6 +264,23 @@ std::optional<Bus> recordedBus(const char* path) {
     return bus;
 }
 
+// umockdev matches each line of a recording against all the text that follows
+// it, so one call costs the square of the recording's length: minutes for a
+// bus of 2,048 devices. One call a device, on the device's own lines and the
+// blank lines after them, builds the same testbed in time that grows with the
+// bus.
+bool addRecording(UMockdevTestbed* testbed, std::string_view recording, GError** failure) {
+    while (!recording.empty()) {
+        const std::size_t end =
+            std::min(recording.find_first_not_of('\n', recording.find("\n\n")), recording.size());
+        if (!umockdev_testbed_add_from_string(
+                testbed, std::string(recording.substr(0, end)).c_str(), failure))
+            return false;
+        recording.remove_prefix(end);
+    }
+    return true;
+}
+
 int runOnBus(const Bus& bus, char** command) {
     UsbfsEmulation emulation;
     // Declared after the emulation, so that they go first: the testbed takes
@@ -279,7 +296,7 @@ int runOnBus(const Bus& bus, char** command) {
             break;
     }
     if (failure == nullptr)
-        umockdev_testbed_add_from_string(testbed.get(), bus.recording.c_str(), &failure);
+        addRecording(testbed.get(), bus.recording, &failure);
     if (failure != nullptr) {
         std::fprintf(stderr, "emulated_bus: %s\n", failure->message);
         g_error_free(failure);
