@@ -22,6 +22,7 @@
 #include <deque>
 #include <fstream>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 // After sys/ioctl.h, whose macros it uses.
 #include <linux/usbdevice_fs.h>
 #include <map>
@@ -281,7 +282,20 @@ bool addRecording(UMockdevTestbed* testbed, std::string_view recording, GError**
     return true;
 }
 
+// umockdev holds a listening socket open for each node it answers for. A bus
+// of more nodes than the open-file limit leaves room for raises the limit, as
+// far as the system allows, for the bus and the command alike.
+void makeRoomForNodes(std::size_t nodes) {
+    constexpr rlim_t Spare = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= nodes + Spare)
+        return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, nodes + Spare);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int runOnBus(const Bus& bus, char** command) {
+    makeRoomForNodes(bus.strings.size());
     UsbfsEmulation emulation;
     // Declared after the emulation, so that they go first: the testbed takes
     // its files with it, and no request reaches the emulation after it.
