@@ -108,11 +108,13 @@ package: deps
 portable:
 	@scripts/portable $(ARCH) >&2
 
-# The default build, with the floor program, beside the Debian package's binary,
-# which links the C++ runtime shared, and the portable binary.
+# The default build, with the floor programs, beside the Debian package's binary,
+# which links the C++ runtime shared, and the portable binary; then what the
+# report's writes cost.
 bench: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
 	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
+	@echo && bench/write_cost $(BUILD)
 
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
