@@ -125,11 +125,13 @@ rpm: dist
 portable:
 	@scripts/portable $(ARCH) >&2
 
-# The default build, with the floor program, beside the Debian package's binary,
-# which links the C++ runtime shared, and the portable binary.
+# The default build, with the floor programs, beside the Debian package's binary,
+# which links the C++ runtime shared, and the portable binary; then what the
+# report's writes cost.
 bench: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
 	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
+	@echo && bench/write_cost $(BUILD)
 
 # What the three builds report under the limits doc/behaviours.md gives figures for.
 limits: build package portable

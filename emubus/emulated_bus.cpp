@@ -25,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 // After sys/ioctl.h, whose macros it uses.
 #include <linux/usbdevice_fs.h>
 #include <map>
@@ -338,7 +339,37 @@ std::optional<Bus> recordedBus(const char* path) {
     return bus;
 }
 
+// umockdev matches each line of a recording against all the text that follows
+// it, so one call costs the square of the recording's length: minutes for a
+// bus of 2,048 devices. One call a device, on the device's own lines and the
+// blank lines after them, builds the same testbed in time that grows with the
+// bus.
+bool addRecording(UMockdevTestbed* testbed, std::string_view recording, GError** failure) {
+    while (!recording.empty()) {
+        const std::size_t end =
+            std::min(recording.find_first_not_of('\n', recording.find("\n\n")), recording.size());
+        if (!umockdev_testbed_add_from_string(
+                testbed, std::string(recording.substr(0, end)).c_str(), failure))
+            return false;
+        recording.remove_prefix(end);
+    }
+    return true;
+}
+
+// umockdev holds a listening socket open for each node it answers for. A bus
+// of more nodes than the open-file limit leaves room for raises the limit, as
+// far as the system allows, for the bus and the command alike.
+void makeRoomForNodes(std::size_t nodes) {
+    constexpr rlim_t Spare = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= nodes + Spare)
+        return;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, nodes + Spare);
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int runOnBus(const Bus& bus, char** command) {
+    makeRoomForNodes(bus.strings.size());
     UsbfsEmulation emulation;
     // Declared after the emulation, so that they go first: the testbed takes
     // its files with it, and no request reaches the emulation after it.
@@ -359,7 +390,7 @@ int runOnBus(const Bus& bus, char** command) {
             break;
     }
     if (failure == nullptr)
-        umockdev_testbed_add_from_string(testbed.get(), bus.recording.c_str(), &failure);
+        addRecording(testbed.get(), bus.recording, &failure);
     if (failure != nullptr) {
         complain(failure->message);
         g_error_free(failure);

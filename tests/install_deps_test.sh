@@ -193,7 +193,7 @@ EOF
   fresh_test=$(cat "$work/fresh-test")
   check "a fresh machine's build gets the compiler and hidapi, and no test or developer tool" \
     'grep -qx g++ <<<"$fresh_build" && grep -qx libhidapi-dev <<<"$fresh_build" &&
-     ! grep -E -e "gtest|umockdev|valgrind|clang|debhelper|lintian|hyperfine" <<<"$fresh_build"'
+     ! grep -E -e "gtest|umockdev|valgrind|clang|debhelper|lintian|strace" <<<"$fresh_build"'
   check "a fresh machine's test gets GoogleTest, umockdev and udev" \
     'grep -qx libgtest-dev <<<"$fresh_test" && grep -qx umockdev <<<"$fresh_test" &&
      grep -qx udev <<<"$fresh_test" && ! grep -E -e "clang|debhelper|lintian" <<<"$fresh_test"'
