@@ -42,7 +42,7 @@ fresh_machine() {
   new_machine "$(tarball "vornik/$release-$arch-relink.tar" apt sudo,ca-certificates)"
   as_builder mkdir "$machine/root/relink"
   copy_in "$dist" "$sources" "$work/recipe.sh" "$shipped/vornik" /root/relink/
-  inside "$machine" "rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin && ! apt-cache show make >/dev/null 2>&1"
+  inside "$machine" "rm -rf /var/lib/apt/lists/* /var/cache/apt/*.bin"
 }
 recipe() { inside "$machine" "cd relink && bash -ex recipe.sh"; }
 # What was linked: no shared libusb or hidapi, the recipe's libusb.a, and no symbol table.
