@@ -4,8 +4,9 @@
 # pass, so that a check weakened to pass everything cannot stay green:
 # check_case.sh over the emulated bus (a wrong status, output or standard
 # error), the step reporter (a failing step fails the run), the skip under CI,
-# CI's plan (what fewer cores leave out), and check-imports (a glibc symbol
-# version past the ceiling, read whole).
+# CI's plan (what fewer cores leave out), a label without tests under CI,
+# the count of scripts in the shellcheck test, and check-imports (a glibc
+# symbol version past the ceiling, read whole and compared as a version).
 # Verdicts here are this script's own, not the reporter's it tests.
 #   checks_test.sh SOURCE_DIR HARNESS
 set -euo pipefail
@@ -73,9 +74,37 @@ verdict 0 "CI on 15 cores leaves nothing out" plan_on 15 nothing
 verdict 0 "CI on 8 cores leaves nothing out" plan_on 8 nothing
 verdict 0 "CI on 2 cores leaves out the arm64 machine's make test" plan_on 2 "make test"
 
-# A program that imports arc4random, of GLIBC_2.36.
-printf '#include <stdlib.h>\nint main(void) { return (int)arc4random(); }\n' >"$work/newer.c"
-cc -o "$work/newer" "$work/newer.c"
+# Under CI, configuration fails for a label without tests: here memcheck's,
+# with valgrind taken away.
+without_valgrind() {
+  VORNIK_CI=1 cmake -S "$source_dir" -B "$work/labels" -DVALGRIND=NO -DVORNIK_EMULATED_BUS="$harness" \
+    >"$work/labels.log" 2>&1
+}
+verdict 1 "labels: under CI, no memcheck cases fail configuration" without_valgrind
+verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$work/labels.log"
+
+# The shellcheck test over a tree of one script, with a stand-in shellcheck:
+# a bash script is checked, and a dash script, which its pattern misses, must
+# fail the count in each folder the count covers.
+printf '#!/bin/sh\necho "version: stand-in"\n' >"$work/shellcheck"
+chmod +x "$work/shellcheck"
+shellcheck_over() {
+  rm -rf "$work/tree" && mkdir -p "$work/tree/scripts" "$work/tree/.ci" "$work/tree/tests"
+  printf '#!%s\n' "$2" >"$work/tree/$1/x"
+  "$source_dir/tests/shellcheck_test.sh" "$work/shellcheck" "$work/tree"
+}
+verdict 0 "shellcheck: a bash script in scripts/ is checked" shellcheck_over scripts /bin/bash
+for dir in scripts .ci tests; do
+  verdict 1 "shellcheck: a dash script in $dir/ is not, which fails the count" shellcheck_over "$dir" /bin/dash
+done
+
+# A program that imports arc4random, of GLIBC_2.36, and openat, of GLIBC_2.4
+# on amd64, which read as text would pass for the newer; it needs libm, then libc.
+printf '#include <fcntl.h>\n#include <stdlib.h>\nint main(void) { return (int)arc4random() + openat(0, "", 0); }\n' \
+  >"$work/newer.c"
+cc -o "$work/newer" "$work/newer.c" -Wl,--no-as-needed -lm
+needed_is() { local listed; listed=$("$source_dir/scripts/check-imports" --needed "$work/newer") && [ "$listed" = "$1" ]; }
+verdict 0 "check-imports --needed: every entry, in order, one a line" needed_is $'libm.so.6\nlibc.so.6'
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.34" "$source_dir/scripts/check-imports" "$work/newer" 2.34
 verdict 0 "check-imports: GLIBC_2.36 under a ceiling of 2.36" "$source_dir/scripts/check-imports" "$work/newer" 2.36
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/scripts/check-imports" "$work/newer" 2.35

@@ -8,6 +8,7 @@ set -euo pipefail
 shopt -s inherit_errexit
 binary=$1
 shift
-mapfile -t needed < <("$(dirname "$0")/../scripts/check-imports" --needed "$binary")
+listed=$("$(dirname "$0")/../scripts/check-imports" --needed "$binary")
+mapfile -t needed <<<"$listed"
 echo "$binary NEEDED: ${needed[*]}"
 [ "${needed[*]:0:$#}" = "$*" ] || { echo "NEEDED starts with ${needed[*]:0:$#}, not $*"; exit 1; }

@@ -112,7 +112,7 @@ fi
 
 total=$((5 - skipped))
 if [ -n "$probe" ] && ! "$probe"; then
-  echo "$((total - failures)) passed, $failures failed, $((skipped + 3)) skipped"
+  echo "$((total - failures)) passed, $failures failed, $((skipped + 4)) skipped"
   skipped "the HID library cannot start here ($probe fails), so there is no listing to check"
   status=$?
   [ "$failures" -eq 0 ] && exit "$status"
@@ -122,10 +122,12 @@ fi
 # The devices are this machine's, so only the report's last line is known: a
 # report ending in the count is accepted whole (the emulated-bus cases check
 # every byte), and anything else is shown as a difference.
-"$vornik" foo bar >"$work/out" 2>"$work/err"; got_status=$?
-last=$(tail -n 1 "$work/out")
-[[ $last =~ ^Found\ [0-9]+\ Glorious\ devices\.$ ]] && : >"$work/out"
+count_only() { [[ $(tail -n 1 "$work/out") =~ ^Found\ [0-9]+\ Glorious\ devices\.$ ]] && : >"$work/out"; }
+"$vornik" foo bar >"$work/out" 2>"$work/err"; got_status=$?; count_only
 check "listing ends with the count" 0 "" ""
+# Alone on its command line too, the program's name is no argument.
+(exec -a --verbose "$vornik") >"$work/out" 2>"$work/err"; got_status=$?; count_only
+check "the listing under a program name like a flag" 0 "" ""
 
 "$vornik" >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
 check "listing into a full disk" 1 "" $'write error: No space left on device\n'
@@ -133,6 +135,6 @@ check "listing into a full disk" 1 "" $'write error: No space left on device\n'
 "$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
 check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
 
-total=$((8 - skipped))
+total=$((9 - skipped))
 echo "$((total - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]

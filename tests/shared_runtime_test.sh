@@ -4,7 +4,8 @@
 # without libstdc++-static: libstdc++.a is hidden in a mount namespace of this
 # test's own. Configuration must say in one line that the runtime is
 # linked shared, the build must pass, the binary must need libstdc++.so.6, and
-# over the emulated bus it must print what the suite's cases expect.
+# over the emulated bus it must print what the suite's cases expect; and
+# configuration must refuse an unwinder setting, which a shared runtime rules out.
 #   shared_runtime_test.sh SOURCE_DIR HARNESS CASES_DIR CASE…
 # Skips (tests/skip.sh) where no mount namespace can be made here.
 set -euo pipefail
@@ -16,6 +17,10 @@ if [ "${1:-}" = --hidden ]; then
   mount --bind /dev/null "$("${CXX:-c++}" -print-file-name=libstdc++.a)"
   cmake -S "$2" -B "$3" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$3.configure.log"
   cmake --build "$3" -j 4 --target vornik >"$3.build.log"
+  # The runtime linked shared brings its unwinder, and a setting of it is refused.
+  if cmake -S "$2" -B "$3-unwinder" -DBUILD_TESTING=OFF -DVORNIK_UNWINDER=shared >"$3.unwinder.log" 2>&1; then
+    exit 1
+  fi
   exit
 fi
 source_dir=$1 harness=$2 cases=$3
@@ -32,6 +37,8 @@ build=$work/build
 failed=0
 said=$(grep -c 'cannot be linked statically.*links it shared' "$build.configure.log" || true)
 [ "$said" = 1 ] || { echo "configure said it $said times, want once:"; cat "$build.configure.log"; failed=1; }
+grep -q 'VORNIK_UNWINDER=shared applies only where' "$build.unwinder.log" ||
+  { echo "VORNIK_UNWINDER=shared was not refused:"; cat "$build.unwinder.log"; failed=1; }
 needed=$("$source_dir/scripts/check-imports" --needed "$build/vornik" | paste -sd ' ')
 echo "$build/vornik NEEDED: $needed"
 [[ " $needed " == *" libstdc++.so.6 "* ]] || { echo "the binary does not link libstdc++.so.6"; failed=1; }
