@@ -6,8 +6,10 @@
 # What it read goes to its own standard output; it exits with COMMAND's
 # status, or 128 and the signal that ended it. With --pause SECONDS, the pipe
 # is full when COMMAND starts, and the reader waits SECONDS before it reads:
-# COMMAND must wait for it without using the CPU, and more than half of
-# SECONDS of CPU time ends the reader with status 1.
+# COMMAND must wait for it without using the CPU. COMMAND first runs once
+# into /dev/null, and a paused run that takes more than a tenth of SECONDS of
+# CPU time beyond that one ends the reader with status 1: a tenth, so that a
+# busy wait shows even on a machine loaded enough to give it a fifth of a core.
 # Perl, which every Debian root has, so that it runs wherever the tested
 # binary does, under emulation too.
 #   slow_reader.pl [--pause SECONDS] COMMAND [ARG…]
@@ -29,18 +31,35 @@ sub waiting {
     return unpack('L', $bytes);
 }
 
+# The CPU seconds of the children waited for so far.
+sub children_cpu {
+    my (undef, undef, undef, $user, $system) = POSIX::times();
+    return ($user + $system) / POSIX::sysconf(POSIX::_SC_CLK_TCK());
+}
+
+# COMMAND's process, with its standard output on HANDLE.
+sub start {
+    my ($output) = @_;
+    defined(my $pid = fork) or die "fork: $!\n";
+    return $pid if $pid;
+    open(STDOUT, '>&', $output) or die "dup: $!\n";
+    exec { $ARGV[0] } @ARGV or die "exec $ARGV[0]: $!\n";
+}
+
+my $alone = 0;
+if ($pause) {
+    open(my $null, '>', '/dev/null') or die "/dev/null: $!\n";
+    waitpid(start($null), 0);
+    $alone = children_cpu();
+}
+
 pipe(my $reader, my $writer) or die "pipe: $!\n";
 fcntl($writer, $F_SETPIPE_SZ, $size) or die "F_SETPIPE_SZ: $!\n";
 my $flags = fcntl($writer, F_GETFL, 0) or die "F_GETFL: $!\n";
 fcntl($writer, F_SETFL, $flags | O_NONBLOCK) or die "F_SETFL: $!\n";
 my $filler = $pause ? syswrite($writer, 'x' x $size) : 0;
 die "filling the pipe: $!\n" unless defined $filler;
-defined(my $pid = fork) or die "fork: $!\n";
-if ($pid == 0) {
-    close $reader;
-    open(STDOUT, '>&', $writer) or die "dup: $!\n";
-    exec { $ARGV[0] } @ARGV or die "exec $ARGV[0]: $!\n";
-}
+my $pid = start($writer);
 close $writer;
 binmode STDOUT;
 if ($pause) {
@@ -62,10 +81,10 @@ while (1) {
     ($seen, $still) = (0, 0);
 }
 if ($pause) {
-    my (undef, undef, undef, $user, $system) = POSIX::times();
-    my $cpu = ($user + $system) / POSIX::sysconf(POSIX::_SC_CLK_TCK());
-    if ($cpu > $pause / 2) {
-        printf STDERR "%s used %.2f s of CPU while its reader paused for %s s\n", $ARGV[0], $cpu, $pause;
+    my $cpu = children_cpu() - 2 * $alone;
+    if ($cpu > $pause / 10) {
+        printf STDERR "%s used %.2f s of CPU more than a run without a wait, while its reader paused for %s s\n",
+            $ARGV[0], $cpu, $pause;
         exit 1;
     }
 }
