@@ -5,7 +5,8 @@
 # is lost, whatever a library opens as it loads. umockdev's preload library
 # opens its socket, which fails an assertion (status 134) on what it cannot
 # read; with PRELOAD, that library goes ahead of umockdev's too, and opens a
-# file in its constructor (as libfaketime may), which must stay empty.
+# file in its constructor (as libfaketime may), which must stay empty, and
+# interposes fcntl, which vornik must not call before that constructor.
 # libusb's debug log, written to standard error, must reach neither. Where
 # the tested binary cannot load PRELOAD (one built for another architecture),
 # the test is skipped (tests/skip.sh).
@@ -24,7 +25,9 @@ echo "vornik: $vornik${preload:+, with $preload}"
 with_file=()
 if [ -n "$preload" ]; then
   with_file=("OPENS_FILE_AT_LOAD=$work/file" "PRELOAD_FIRST=$preload")
-  LD_PRELOAD=$preload OPENS_FILE_AT_LOAD=$work/file "$vornik" --help >/dev/null 2>&1 || true
+  loaded=0
+  LD_PRELOAD=$preload OPENS_FILE_AT_LOAD=$work/file "$vornik" --help >/dev/null 2>"$work/err" || loaded=$?
+  [ "$loaded" -eq 0 ] || { echo "vornik --help with $preload exited $loaded:"; cat "$work/err"; exit 1; }
   if [ ! -e "$work/file" ]; then
     skipped "the tested binary does not load $preload" || exit
   fi
