@@ -5,7 +5,7 @@
 # check_case.sh over the emulated bus (a wrong status, output or standard
 # error), the step reporter (a failing step fails the run), the skip under CI,
 # CI's plan (what fewer cores leave out), a label without tests under CI,
-# the count of scripts in the shellcheck test, and check-imports (a glibc
+# the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
 # symbol version past the ceiling, read whole and compared as a version).
 # Verdicts here are this script's own, not the reporter's it tests.
 #   checks_test.sh SOURCE_DIR HARNESS
@@ -88,15 +88,20 @@ verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$
 # fail the count in each folder the count covers.
 printf '#!/bin/sh\necho "version: stand-in"\n' >"$work/shellcheck"
 chmod +x "$work/shellcheck"
+# A bash script that may lose a status in a pipe fails too, and so does a sh
+# script with a pipe.
 shellcheck_over() {
   rm -rf "$work/tree" && mkdir -p "$work/tree/scripts" "$work/tree/.ci" "$work/tree/tests"
-  printf '#!%s\n' "$2" >"$work/tree/$1/x"
+  printf '#!%s\n%s\n' "$2" "${3-set -euo pipefail}" >"$work/tree/$1/x"
   "$source_dir/tests/shellcheck_test.sh" "$work/shellcheck" "$work/tree"
 }
 verdict 0 "shellcheck: a bash script in scripts/ is checked" shellcheck_over scripts /bin/bash
 for dir in scripts .ci tests; do
   verdict 1 "shellcheck: a dash script in $dir/ is not, which fails the count" shellcheck_over "$dir" /bin/dash
 done
+verdict 1 "shellcheck: a bash script without pipefail fails" shellcheck_over scripts /bin/bash 'set -eu'
+verdict 0 "shellcheck: a sh script without a pipe passes" shellcheck_over tests /bin/sh 'a || b'
+verdict 1 "shellcheck: a sh script with a pipe fails" shellcheck_over tests /bin/sh 'a | tee b'
 
 # A program that imports arc4random, of GLIBC_2.36, and openat, of GLIBC_2.4
 # on amd64, which read as text would pass for the newer; it needs libm, then libc.

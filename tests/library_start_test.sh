@@ -6,7 +6,7 @@
 # opens is libusb's own matter, so the probe asks the library first, and where
 # it starts within that limit the case cannot hold and is skipped (tests/skip.sh).
 #   library_start_test.sh HID_INIT_PROBE VORNIK
-set -u
+set -uo pipefail
 # shellcheck source=skip.sh
 source "$(dirname "$0")/skip.sh"
 probe=$1 vornik=$2

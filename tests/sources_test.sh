@@ -7,7 +7,7 @@
 # has it, a tampered .debian.tar.xz, and no orig tarball. Skipped
 # (tests/skip.sh) where the host mirror cannot be reached.
 #   sources_test.sh SOURCE_DIR
-set -u
+set -uo pipefail
 source_dir=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -6,7 +6,7 @@
 # another moment; a run that finished before its kill proves nothing, so at
 # least one must have been killed.
 #   kill_test.sh HARNESS VORNIK FIXTURE
-set -u
+set -uo pipefail
 harness=$1 vornik=$2 fixture=$3
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT

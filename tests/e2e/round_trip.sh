@@ -3,7 +3,7 @@
 # A fixture's bus written as a umockdev recording, then replayed from that file
 # alone, prints exactly the fixture's own golden report.
 #   round_trip.sh HARNESS FIXTURE GOLDEN -- COMMAND [ARG…]
-set -u
+set -uo pipefail
 harness=$1 fixture=$2 golden=$3
 shift 4
 work=$(mktemp -d)

@@ -4,7 +4,7 @@
 # command the README gives users, then replayed from that file, prints exactly
 # the fixture's golden report.
 #   umockdev_record_test.sh HARNESS FIXTURE GOLDEN -- COMMAND [ARG…]
-set -u
+set -uo pipefail
 harness=$1 fixture=$2 golden=$3
 shift 4
 work=$(mktemp -d)
