@@ -1,11 +1,8 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced by release-check, check-portable and tests/relink_check.sh, as root:
-# tarballs of one Debian release made by mmdebstrap as the user who builds, in
-# its user namespace, from this machine's apt archive; fresh machines from them,
-# entered as root of that namespace; and a bare root with no shell, which only
-# real root enters (bare_root), the caller having set these four; every root
-# goes on every exit. Steps are lib/step.sh's, logged in $logs.
+# Sourced, as root, by the checks that need fresh machines of one Debian release
+# (doc/release-check.md, "Who runs what"), the caller having set these four.
+# Every root goes on every exit; steps are lib/step.sh's, logged in $logs.
 : "${project:?}" "${release:?}" "${arch:?}" "${name:?}"
 [ "$(id -u)" -eq 0 ] || { echo "${0##*/}: needs root" >&2; exit 2; }
 "$project/scripts/install-deps" release >/dev/null
@@ -14,7 +11,6 @@ printf -v step_prefix '%-15s ' "$name"
 builder=vornik-builder
 builder_home=/home/$builder
 state=$builder_home/.cache/vornik
-# Trees of the builder's, and of this machine's root, removed on exit.
 trees=() host_trees=() mounted=()
 started=$SECONDS
 # shellcheck source=step.sh
@@ -26,9 +22,8 @@ mkdir -p "$logs"
 
 say() { echo "${0##*/} $name: $*"; }
 
-# The builder, with ranges of subordinate IDs for its user namespaces, which
-# useradd gives it where /etc/subuid and /etc/subgid exist. Release checks side
-# by side make it once.
+# useradd gives the builder subordinate IDs for its namespaces where
+# /etc/subuid and /etc/subgid exist. Checks side by side make it once.
 ensure_builder() {
   local lock
   exec {lock}>/run/lock/vornik-builder.lock
@@ -45,16 +40,13 @@ ensure_builder() {
 as_builder() {
   runuser -u "$builder" -- env -i HOME="$builder_home" LC_ALL=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
-# as_namespace_root COMMAND…: COMMAND as root of a user namespace that maps
-# the builder to root and its subordinate IDs to the other users.
+# as_namespace_root COMMAND…: COMMAND as root of the builder's user namespace.
 as_namespace_root() { as_builder unshare --map-root-user --map-auto "$@"; }
 ensure_builder
 
-# tarball FILE VARIANT [PACKAGES [OPTION…]]: mmdebstrap's VARIANT with PACKAGES
-# and OPTIONs in the builder's ~/.cache/FILE (sbuild's and autopkgtest's in
-# sbuild/), kept a day, made once by checks side by side; a failure leaves none.
-# Its apt, like lib/sources.sh's, accepts a Release file past its Valid-Until
-# date, as a snapshot archive (unstable's, here) serves it; the signature holds.
+# tarball FILE VARIANT [PACKAGES [OPTION…]]: mmdebstrap's VARIANT in the
+# builder's ~/.cache/FILE, kept a day, made once by checks side by side. A
+# snapshot archive serves Release files past their Valid-Until; the signature holds.
 tarball() {
   local file=$builder_home/.cache/$1 variant=$2 include=${3:-} lock
   local options=(--aptopt='Acquire::Check-Valid-Until "false"' "${@:4}")
@@ -73,9 +65,8 @@ tarball() {
   echo "$file"
 }
 
-# new_machine TARBALL: a fresh machine in $machine, owned in the builder's
-# namespace as in the tarball, with this machine's name servers and
-# certificate authorities (which TLS needs here).
+# new_machine TARBALL: a fresh machine in $machine, with this machine's name
+# servers and certificate authorities (which TLS needs here).
 new_machine() {
   machine=$(mktemp -d /var/tmp/vornik-machine.XXXXXX)
   trees+=("$machine")
@@ -98,7 +89,7 @@ copy_in() {
 }
 
 # inside ROOT COMMAND: a shell command as the machine's root, from /root, with
-# a clean environment and the host's /dev, /proc and /sys (umockdev needs them).
+# the host's /dev, /proc and /sys (umockdev needs them).
 inside() {
   # shellcheck disable=SC2016 # expanded by the shell in the namespace
   as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --rbind /dev "$1/dev" &&
@@ -108,10 +99,8 @@ inside() {
       DEBIAN_FRONTEND=noninteractive bash -o pipefail -c "cd /root; $2"' inside "$1" "$2"
 }
 
-# The exception, bare_root PACKAGES: the extract variant of PACKAGES unpacked
-# in $bare as real root, with /proc, /sys, /dev and /dev/pts bound in, for a
-# plain chroot: bare libraries have no shell to set up a namespace with.
-# Debian 13's libc6 puts the loader under /usr and counts on the merged-/usr
+# bare_root PACKAGES: PACKAGES alone in $bare, for real root's chroot: they have
+# no shell to set up a namespace with. Debian 13's libc6 counts on the merged-/usr
 # links that every such system has, which mmdebstrap's hook makes.
 bare_root() {
   local dir
@@ -145,8 +134,7 @@ trap on_exit EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# enable_emulation ARCH: ARCH's binaries run here, through qemu-user's
-# binfmt_misc entry where this kernel does not run them itself.
+# enable_emulation ARCH: ARCH's binaries run here, through qemu-user where need be.
 enable_emulation() {
   ! arch-test "$1" >/dev/null 2>&1 || return 0
   flock "$state/apt.lock" "$project/scripts/install-deps" emulation >/dev/null

@@ -1,20 +1,15 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
 # Sourced by portable and compat: source files pinned by SHA-256, a line each
-# "PACKAGE VERSION SUITE FILE SHA256", from packaging/upstream/ where the tree
-# holds them, else from the Debian archive. Wherever a signed Sources index
-# lists FILE it must list the pinned hash; where none does (the suite moved
-# on, or SUITE is -), only the tree's copy, checked by the pin, can serve.
-# The caller sets project.
+# "PACKAGE VERSION SUITE FILE SHA256" (doc/portable.md, "The sources").
 # shellcheck source=mirror.sh
 source "${project:?}/scripts/lib/mirror.sh"
 debian_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 fail() { echo "${0##*/}: $*" >&2; exit 1; }
 
-# sources_apt DIR MIRROR ARCH PINS [SUITE]: an apt in DIR (kept: an update fetches
-# only what changed) for the pins' sources and SUITE's ARCH packages. A snapshot
-# mirror serves Release files past their Valid-Until; the signature still holds.
+# sources_apt DIR MIRROR ARCH PINS [SUITE]: an apt in DIR for the pins' sources and
+# SUITE's ARCH packages. A snapshot mirror serves Release files past their Valid-Until.
 sources_apt() {
   local dir=$1 arch=$3 pins=$4
   sources_mirror=$2
@@ -65,10 +60,9 @@ fetch_pinned() {
   done <"$1"
 }
 
-# build_hidapi SOURCE BUILD PREFIX [CMAKE_OPTION…]: hidapi's libusb backend
-# alone, installed in PREFIX. hidapi 0.14.0 asks for CMake older than 3.5, which
-# CMake 4 no longer offers unless the policy floor is raised (CMake's documented
-# way; older CMake does not know the setting, and is told not to warn of it).
+# build_hidapi SOURCE BUILD PREFIX [CMAKE_OPTION…]: hidapi's libusb backend in PREFIX.
+# hidapi 0.14.0 asks for CMake older than 3.5, which CMake 4 no longer offers
+# unless the policy floor is raised; older CMake is told not to warn of it.
 build_hidapi() {
   cmake -S "$1" -B "$2" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \
     -DCMAKE_INSTALL_PREFIX="$3" -DCMAKE_INSTALL_LIBDIR=lib "${@:4}" \

@@ -1,13 +1,10 @@
 # SPDX-License-Identifier: MIT
 # shellcheck shell=bash
-# Sourced by every script that runs checks, and by the scripts' tests: the one
-# reporter. step NAME COMMAND… runs COMMAND in this shell with its output in
-# $logs/NAME.log, and prints one line: NAME (after $step_prefix), the time and
-# ok. A step that fails ends the script (errexit), and step_failed, in the
-# EXIT trap, prints its line with FAIL and the log's last lines. After a
-# step_apart that fails, its caller goes on. A step whose name is a line of
-# $VORNIK_LEAVE_OUT is not run, and its line says so. Every line goes to
-# standard output and to $logs/table too.
+# Sourced by every script that runs checks: the one reporter. step NAME COMMAND…
+# runs COMMAND with its output in $logs/NAME.log, and prints one line, also to
+# $logs/table: NAME, the time and ok, or (from the EXIT trap) FAIL and the log's
+# end. A failing step ends the script; after a failing step_apart, its caller
+# goes on. A step named in $VORNIK_LEAVE_OUT's lines is not run.
 current=
 exec {report}>&1
 
