@@ -24,7 +24,8 @@ JOBS := $(shell nproc)
 PROFILE := build
 # Only the profiles with the test tools configure the tests, which need them all.
 TESTING = $(if $(filter build package,$(PROFILE)),OFF,ON)
-# The one place the version is kept is the CMake project.
+# The version is CMake's project() version; the test copies_agree holds its
+# copies in packaging/, debian/changelog and the man page to it.
 VERSION := $(shell sed -n 's/^project[(]vornik VERSION \([0-9.]*\)[ )].*/\1/p' CMakeLists.txt)
 
 .PHONY: all deps build run replay test memcheck update-expected sanitize fuzz dist package makepkg rpm\

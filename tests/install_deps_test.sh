@@ -67,10 +67,11 @@ asked() {
 }
 # Build-Depends as debian/control lists them, one a line.
 declared=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$control" | sed -n 's/^ \(.*\),$/\1/p')
-# expect OPTION DEBHELPER: what a profile must ask for, with apt-get's OPTION
-# (or none); DEBHELPER is yes where debhelper-compat stays in.
+# expect OPTION DEBHELPER [NAME…]: what a profile must ask for, with apt-get's
+# OPTION (or none) and the profile's own NAMEs; DEBHELPER is yes where
+# debhelper-compat stays in.
 expect() {
-  { [ -z "$1" ] || echo "$1"; echo build-essential; echo "$declared"; } |
+  { [ -z "$1" ] || echo "$1"; echo build-essential; echo "$declared"; [ $# -lt 3 ] || printf '%s\n' "${@:3}"; } |
     if [ "$2" = yes ]; then cat; else grep -v '^debhelper-compat'; fi | sort
 }
 
@@ -88,8 +89,8 @@ check "package adds debhelper: what dpkg-buildpackage -Pnocheck checks" \
 check "check adds each release's package checks to package" \
   '[ "$(comm -23 <(echo "$package") <(echo "$check"))" = "" ] &&
    [[ $check == *devscripts* && $check == *appstream* ]]'
-check "test asks for every Build-Depends but debhelper, without the nocheck profile" \
-  '[ "$test" = "$(expect "" no)" ]'
+check "test asks for every Build-Depends but debhelper, without the nocheck profile, and the peer's python3-hid" \
+  '[ "$test" = "$(expect "" no python3-hid)" ]'
 check "dev adds clang's runtime to the test tools and the package checks" \
   '[ "$(comm -23 <(printf "%s\n" "$test" "$check" | grep -v -e --build-profiles | sort -u) \
      <(echo "$dev"))" = "" ] && [[ $dev == *libclang-rt-dev* ]]'
@@ -132,7 +133,7 @@ if [ "$here" = arm64 ]; then portable_cases amd64; else portable_cases arm64; fi
 while read -r arch wanted; do
   names=$(bash "$script" --names "$arch" test | tr , '\n')
   check "--names $arch test: the test profile's packages, valgrind: $wanted" \
-    '[ "$(echo "$names" | sort)" = "$(expect "" no | sed "s/[ (<[].*//" | if [ "$wanted" = yes ]; then cat; else grep -v -e valgrind -e libc6-dbg; fi)" ]'
+    '[ "$(echo "$names" | sort)" = "$(expect "" no python3-hid | sed "s/[ (<[].*//" | if [ "$wanted" = yes ]; then cat; else grep -v -e valgrind -e libc6-dbg; fi)" ]'
 done <<'EOF'
 amd64 yes
 riscv64 no
