@@ -17,7 +17,8 @@ mkdir "$logs"
 # shellcheck source=../scripts/lib/step.sh
 source "$(dirname "$0")/../scripts/lib/step.sh"
 trap 'rm -rf "$work"' EXIT
-failures=0 skipped=0
+# Each case counts itself: it passed, failed, or was skipped.
+passed=0 failures=0 skipped=0
 
 usage=$'Usage:\n  vornik [flags]\n\nFlags:\n  -h, --help   help for vornik\n'
 help=$'A fast and lightweight CLI tool to manage your Glorious peripherals.\n\n'"$usage"
@@ -34,25 +35,29 @@ streams_are() {
   diff <(printf %s "$3") "$work/err" | sed 's/^/  err: /'
   return 1
 }
-# check NAME STATUS STDOUT STDERR: one case, through the step reporter.
+# check NAME STATUS STDOUT STDERR COMMAND…: one case, COMMAND's streams and
+# status through the step reporter. The shell's own word of a command killed
+# by a signal goes with its streams. While the listing cannot run (skipping
+# set), a case is only counted.
+skipping=
 check() {
-  local name=$1
-  shift
-  step_apart "$name" streams_are "$@" || failures=$((failures + 1))
+  if [ -n "$skipping" ]; then skipped=$((skipped + 1)) && return; fi
+  { "${@:5}"; } >"$work/out" 2>"$work/err"
+  got_status=$?
+  if step_apart "$1" streams_are "${@:2:3}"; then passed=$((passed + 1)); else failures=$((failures + 1)); fi
 }
+# How a caller may run vornik: the program's own name like a flag, standard
+# output into a full disk or closed.
+named_like_a_flag() { (exec -a --verbose "$@"); }
+into_full_disk() { "$@" >/dev/full; }
+output_closed() { "$@" >&-; }
 
-"$vornik" --help >"$work/out" 2>"$work/err"; got_status=$?
-check "--help" 0 "$help" ""
-
-"$vornik" --verbose >"$work/out" 2>"$work/err"; got_status=$?
-check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknown flag: --verbose"$'\n'
-
+check "--help" 0 "$help" "" "$vornik" --help
+check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknown flag: --verbose"$'\n' \
+  "$vornik" --verbose
 # The program's own name is no argument, even one that looks like a flag.
-(exec -a --verbose "$vornik" --help) >"$work/out" 2>"$work/err"; got_status=$?
-check "a program name like a flag" 0 "$help" ""
-
-"$vornik" --help >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
-check "help into a full disk" 1 "" $'write error: No space left on device\n'
+check "a program name like a flag" 0 "$help" "" named_like_a_flag "$vornik" --help
+check "help into a full disk" 1 "" $'write error: No space left on device\n' into_full_disk "$vornik" --help
 
 # A probe that is not there would pass for a library that cannot start.
 if [ -n "$probe" ] && [ ! -x "$probe" ]; then
@@ -98,43 +103,46 @@ least=
 [ -n "$left_out" ] || least=$(least_limit)
 if [ -n "$left_out" ]; then
   echo "left out: out of memory: $left_out"
-  skipped=1
+  skipped=$((skipped + 1))
 elif [ -n "$least" ]; then
-  { prlimit --as=$((least - (1 << 20))) "$vornik" --help "${many[@]}"; } >"$work/out" 2>"$work/err"
-  got_status=$?
-  check "out of memory, caught in main" 1 "" $'out of memory\n'
+  check "out of memory, caught in main" 1 "" $'out of memory\n' \
+    prlimit --as=$((least - (1 << 20))) "$vornik" --help "${many[@]}"
 elif runs_within unlimited; then
   skipped "out of memory: $vornik needs more than 64 MiB to start"
-  if [ $? -eq 77 ]; then skipped=1; else failures=$((failures + 1)); fi
+  if [ $? -eq 77 ]; then skipped=$((skipped + 1)); else failures=$((failures + 1)); fi
+elif step_apart "--help with 100,000 arguments, without a limit" runs_within unlimited; then
+  passed=$((passed + 1))
 else
-  step_apart "--help with 100,000 arguments, without a limit" runs_within unlimited || failures=$((failures + 1))
+  failures=$((failures + 1))
 fi
 
-total=$((5 - skipped))
+# The devices are this machine's, so only the report's last line is known: a
+# report ending in the count is accepted whole (the emulated-bus cases check
+# every byte), and anything else, an empty one too, is shown as a difference.
+ending_in_count() {
+  local status=0
+  "$@" >"$work/listing" || status=$?
+  [[ $(tail -n 1 "$work/listing") =~ ^Found\ [0-9]+\ Glorious\ devices\.$ ]] ||
+    { cat "$work/listing" && echo "(no count ends this report)"; }
+  return "$status"
+}
+listing_cases() {
+  check "listing ends with the count" 0 "" "" ending_in_count "$vornik" foo bar
+  # Alone on its command line too, the program's name is no argument.
+  check "the listing under a program name like a flag" 0 "" "" ending_in_count named_like_a_flag "$vornik"
+  check "listing into a full disk" 1 "" $'write error: No space left on device\n' into_full_disk "$vornik"
+  check "closed standard output" 1 "" $'write error: Bad file descriptor\n' output_closed "$vornik"
+}
+
 if [ -n "$probe" ] && ! "$probe"; then
-  echo "$((total - failures)) passed, $failures failed, $((skipped + 4)) skipped"
+  skipping=1
+  listing_cases
+  echo "$passed passed, $failures failed, $skipped skipped"
   skipped "the HID library cannot start here ($probe fails), so there is no listing to check"
   status=$?
   [ "$failures" -eq 0 ] && exit "$status"
   exit 1
 fi
-
-# The devices are this machine's, so only the report's last line is known: a
-# report ending in the count is accepted whole (the emulated-bus cases check
-# every byte), and anything else is shown as a difference.
-count_only() { [[ $(tail -n 1 "$work/out") =~ ^Found\ [0-9]+\ Glorious\ devices\.$ ]] && : >"$work/out"; }
-"$vornik" foo bar >"$work/out" 2>"$work/err"; got_status=$?; count_only
-check "listing ends with the count" 0 "" ""
-# Alone on its command line too, the program's name is no argument.
-(exec -a --verbose "$vornik") >"$work/out" 2>"$work/err"; got_status=$?; count_only
-check "the listing under a program name like a flag" 0 "" ""
-
-"$vornik" >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
-check "listing into a full disk" 1 "" $'write error: No space left on device\n'
-
-"$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
-check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
-
-total=$((9 - skipped))
-echo "$((total - failures)) passed, $failures failed, $skipped skipped"
+listing_cases
+echo "$passed passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]
