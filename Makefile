@@ -61,10 +61,13 @@ test: build
 memcheck: build
 	@ctest --preset memcheck -j $(JOBS)
 
-# Every expected output of the emulated-bus cases written anew by this build;
-# review the change with git diff.
+# Every expected output the tree holds written anew: the emulated-bus cases'
+# by this build, and those that only a build against another hidapi release
+# compares with (NAME.hidapi-0.15.out) by scripts/compat's build of it, which
+# names any it cannot write. Review the change with git diff.
 update-expected: build
 	@cmake --build --preset $(PRESET) --target update-expected -- --no-print-directory
+	@scripts/compat --update-expected $(BUILD)
 
 # The test preset carries the sanitizers' options.
 sanitize: deps
