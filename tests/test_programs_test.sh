@@ -80,18 +80,22 @@ arch=$(bash -c 'source "$1" && printf "%s\n" "${makedepends[@]}" "${checkdepends
 builtins=$(compgen -b -k)
 failed=0
 declare -A checked=()
-# The Debian package that holds a program here, through alternatives and
-# merged-/usr links, which dpkg knows by either path.
-holder() {
-  local path
-  path=$(readlink -f "$(type -P "$1")")
-  dpkg-query -S "$path" 2>/dev/null || dpkg-query -S "/${path#/usr/}" 2>/dev/null || return 1
-}
+# The Debian package that holds each program here, through alternatives and
+# merged-/usr links, which dpkg knows by either path: one query for them all.
+declare -A path_of=() holder=()
 for program in $(printf '%s\n' "${programs[@]}" | sort -u); do
   grep -qxF -e "$program" <<<"$builtins" && continue
-  type -P "$program" >/dev/null || continue
-  package=$(holder "$program" | sed -n '1s/: .*//p') ||
-    { echo "FAIL $program: no Debian package holds $(type -P "$program")"; failed=1; continue; }
+  path=$(type -P "$program") || continue
+  path_of[$program]=$(readlink -f "$path")
+done
+while IFS= read -r line; do
+  holder[${line#*: }]=${line%%: *}
+done < <(for path in "${path_of[@]}"; do echo "$path"; echo "/${path#/usr/}"; done |
+  xargs dpkg-query -S 2>/dev/null || true)
+for program in $(printf '%s\n' "${!path_of[@]}" | sort); do
+  path=${path_of[$program]}
+  package=${holder[$path]:-${holder[/${path#/usr/}]:-}}
+  [ -n "$package" ] || { echo "FAIL $program: no Debian package holds $path"; failed=1; continue; }
   row=
   while read -r pattern fedora_package arch_package; do
     # shellcheck disable=SC2053 # the table's first column is a glob
