@@ -5,7 +5,8 @@
 # the host mirror's signed trixie index, which lists no hidapi 0.15.0, and its
 # bookworm the signed bookworm index. Its pool holds libusb's .dsc as Debian
 # has it, a tampered .debian.tar.xz, and no orig tarball. Skipped
-# (tests/skip.sh) where the host mirror cannot be reached.
+# (tests/skip.sh) where the host mirror cannot be reached, and in the release
+# tarball, which leaves packaging/upstream/ out.
 #   sources_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=$1
@@ -21,6 +22,8 @@ trap 'rm -rf "$work"' EXIT
 failures=0 total=0
 standin=$work/mirror pool=$work/mirror/pool/main/libu/libusb-1.0
 
+[ -d "$source_dir/packaging/upstream" ] ||
+  { skipped "no packaging/upstream/ here (the release tarball leaves it out)" || exit; }
 # shellcheck source=../scripts/lib/mirror.sh
 host=$(source "$source_dir/scripts/lib/mirror.sh" && host_mirror) || { skipped "this machine's apt uses no Debian archive" || exit; }
 download() { /usr/lib/apt/apt-helper download-file "$host$1" "$2" >/dev/null 2>"$work/err"; }

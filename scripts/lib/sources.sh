@@ -47,7 +47,8 @@ fetch_pinned() {
       pinned "$sha256" "$tree" || fail "$tree does not match its pinned SHA-256"
       cp "$tree" "$2/$file" && from="the tree's copy"
     elif [ -z "$index" ]; then
-      fail "no signed index lists $file ($package $version, $suite), and packaging/upstream/ has no copy"
+      fail "no signed index lists $file ($package $version, $suite), and packaging/upstream/ has no copy" \
+        "(a clone of the project has it; the release tarball leaves it out)"
     elif ! pinned "$sha256" "$2/$file" 2>/dev/null; then
       # A download that fails is not a mismatch: only a file that arrived can be one.
       /usr/lib/apt/apt-helper "${apt_options[@]}" download-file "$sources_mirror${index#* }/$file" \
