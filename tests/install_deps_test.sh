@@ -269,15 +269,20 @@ as_user() {
     chmod +x "$work/user/sudo"
   fi
   [ "$3" = no ] || touch "$work/terminal"
-  { PATH=$work/user "$work/user/bash" "$script" build >/dev/null; } 2>&1
+  # The caller's environment may hold DEBIAN_FRONTEND itself.
+  { env -i PATH="$work/user" "$work/user/bash" "$script" build >/dev/null; } 2>&1
   echo "status $?"
-  [ ! -e "$work/asked" ] || echo "asked apt-get"
+  [ ! -e "$work/asked" ] || echo "asked apt-get: $(paste -sd ' ' "$work/asked")"
   [ ! -e "$work/sudo-ran" ] || sed 's/^/sudo ran: /' "$work/sudo-ran"
   [ ! -e "$work/frontend" ] || sed 's/^/frontend /' "$work/frontend"
 }
 root_command="apt-get update && apt-get --no-install-recommends --build-profiles=nocheck satisfy 'build-essential' 'cmake (>= 3.25)'"
-# installed_quietly: apt-get installed, told by debconf's frontend to ask nothing.
-installed_quietly() { [[ $said == *"asked apt-get"* && $said == *"frontend noninteractive"* ]]; }
+# installed_quietly: apt-get installed, with debconf's frontend that asks
+# nothing, and dpkg told what to do with a changed configuration file.
+installed_quietly() {
+  [[ $said == *"asked apt-get: "*" Dpkg::Options::=--force-confdef "*" Dpkg::Options::=--force-confold"* &&
+     $said == *"frontend noninteractive"* ]]
+}
 # Each row: the user, the sudoers shape, whether there is a terminal, the
 # status, how many passwords are asked, and, where it refuses, what it says.
 while read -r uid shape terminal status passwords reason; do
