@@ -51,6 +51,41 @@ cat >"$work/bin/dpkg-checkbuilddeps" <<EOF
 #!/bin/sh
 exec $(command -v dpkg-checkbuilddeps) --admindir="$work/dpkg" "\$@"
 EOF
+# Each sudoers shape, through a stand-in sudo named by its shape, which keeps
+# no environment but PATH (env_reset) and says what it ran and when it asked
+# for a password. A password is typed only where $work/terminal exists, and
+# once: the timestamp lets the user in after it.
+#   nopasswd            every entry of the user's is NOPASSWD
+#   nopasswd-and-group  NOPASSWD: ALL for the user, and %sudo's ALL, which asks:
+#                       sudo -v needs a password there (verifypw all), commands do not
+#   password            every entry asks
+#   refusing            the user is not in sudoers
+# Any other name is a passwordless sudoer, as $work/bin/sudo is for a user who
+# is not root running this test.
+mkdir "$work/sudoers"
+cat >"$work/sudoers/nopasswd" <<EOF
+#!/bin/sh
+echo "\$*" >>"$work/sudo-ran"
+prompt=yes
+[ "\$1" = -n ] && prompt=no && shift
+needs=no
+case \${0##*/} in
+  refusing) echo "user is not in the sudoers file." >&2 && exit 1 ;;
+  nopasswd-and-group) [ "\$1" = -v ] && needs=yes ;;
+  password) [ -e "$work/timestamp" ] || needs=yes ;;
+esac
+if [ \$needs = yes ]; then
+  [ \$prompt = yes ] || { echo "sudo: a password is required" >&2 && exit 1; }
+  [ -e "$work/terminal" ] || { echo "sudo: a terminal is required to read the password" >&2 && exit 1; }
+  echo "password asked" >>"$work/sudo-ran"
+  : >"$work/timestamp"
+fi
+[ "\$1" = -v ] && exit 0
+exec env -i PATH="\$PATH" "\$@"
+EOF
+chmod +x "$work/sudoers/nopasswd"
+for shape in nopasswd-and-group password refusing; do ln -s nopasswd "$work/sudoers/$shape"; done
+ln -s "$work/sudoers/nopasswd" "$work/bin/sudo"
 chmod +x "$work/bin/"*
 
 check() {
@@ -214,38 +249,6 @@ else
   [ $? -eq 77 ] || failures=$((failures + 1))
 fi
 
-# Each sudoers shape, through a stand-in sudo named by its shape, which keeps
-# no environment but PATH (env_reset) and says what it ran and when it asked
-# for a password. A password is typed only where $work/terminal exists, and
-# once: the timestamp lets the user in after it.
-#   nopasswd            every entry of the user's is NOPASSWD
-#   nopasswd-and-group  NOPASSWD: ALL for the user, and %sudo's ALL, which asks:
-#                       sudo -v needs a password there (verifypw all), commands do not
-#   password            every entry asks
-#   refusing            the user is not in sudoers
-mkdir "$work/sudoers"
-cat >"$work/sudoers/nopasswd" <<EOF
-#!/bin/sh
-echo "\$*" >>"$work/sudo-ran"
-prompt=yes
-[ "\$1" = -n ] && prompt=no && shift
-needs=no
-case \${0##*/} in
-  refusing) echo "user is not in the sudoers file." >&2 && exit 1 ;;
-  nopasswd-and-group) [ "\$1" = -v ] && needs=yes ;;
-  password) [ -e "$work/timestamp" ] || needs=yes ;;
-esac
-if [ \$needs = yes ]; then
-  [ \$prompt = yes ] || { echo "sudo: a password is required" >&2 && exit 1; }
-  [ -e "$work/terminal" ] || { echo "sudo: a terminal is required to read the password" >&2 && exit 1; }
-  echo "password asked" >>"$work/sudo-ran"
-  : >"$work/timestamp"
-fi
-[ "\$1" = -v ] && exit 0
-exec env -i PATH="\$PATH" "\$@"
-EOF
-chmod +x "$work/sudoers/nopasswd"
-for shape in nopasswd-and-group password refusing; do ln -s nopasswd "$work/sudoers/$shape"; done
 # apt-get's stand-in, saying which debconf frontend its install was given.
 printf '#!/bin/sh\ncase " $* " in *" -s "* | *" update "*) ;; *) echo "${DEBIAN_FRONTEND:-unset}" >>%s ;; esac\nexec %s "$@"\n' \
   "$work/frontend" "$work/bin/apt-get" >"$work/apt-get"
