@@ -4,8 +4,10 @@
 # satisfy debian/control's Build-Depends with the right build profile, and its
 # own tools; the real apt-get, told that nothing is installed, resolves what a
 # fresh machine would get; a tree without debian/ (a release tarball) asks for
-# the same; a user who is not root installs through sudo, and one without sudo,
-# or whom sudo refuses, is told the command to run as root (status 3); and
+# the same; a user who is not root installs through sudo in each sudoers shape,
+# asked for a password once at most, and one without sudo, or whom sudo
+# refuses, is told the command to run as root (status 3); no install lets a
+# package ask a question; a command line it cannot read gives the usage; and
 # without apt-get the script names what is missing and installs nothing.
 #   install_deps_test.sh SCRIPT
 # Each check is a string that check() evaluates, which shellcheck cannot follow.
@@ -49,8 +51,41 @@ cat >"$work/bin/dpkg-checkbuilddeps" <<EOF
 #!/bin/sh
 exec $(command -v dpkg-checkbuilddeps) --admindir="$work/dpkg" "\$@"
 EOF
-# sudo: it lets the user in (-v), and runs what it is given, saying so.
-printf '#!/bin/sh\necho "$*" >>%s\n[ "$1" = -v ] && exit 0\nexec "$@"\n' "$work/sudo-ran" >"$work/bin/sudo"
+# Each sudoers shape, through a stand-in sudo named by its shape, which keeps
+# no environment but PATH (env_reset) and says what it ran and when it asked
+# for a password. A password is typed only where $work/terminal exists, and
+# once: the timestamp lets the user in after it.
+#   nopasswd            every entry of the user's is NOPASSWD
+#   nopasswd-and-group  NOPASSWD: ALL for the user, and %sudo's ALL, which asks:
+#                       sudo -v needs a password there (verifypw all), commands do not
+#   password            every entry asks
+#   refusing            the user is not in sudoers
+# Any other name is a passwordless sudoer, as $work/bin/sudo is for a user who
+# is not root running this test.
+mkdir "$work/sudoers"
+cat >"$work/sudoers/nopasswd" <<EOF
+#!/bin/sh
+echo "\$*" >>"$work/sudo-ran"
+prompt=yes
+[ "\$1" = -n ] && prompt=no && shift
+needs=no
+case \${0##*/} in
+  refusing) echo "user is not in the sudoers file." >&2 && exit 1 ;;
+  nopasswd-and-group) [ "\$1" = -v ] && needs=yes ;;
+  password) [ -e "$work/timestamp" ] || needs=yes ;;
+esac
+if [ \$needs = yes ]; then
+  [ \$prompt = yes ] || { echo "sudo: a password is required" >&2 && exit 1; }
+  [ -e "$work/terminal" ] || { echo "sudo: a terminal is required to read the password" >&2 && exit 1; }
+  echo "password asked" >>"$work/sudo-ran"
+  : >"$work/timestamp"
+fi
+[ "\$1" = -v ] && exit 0
+exec env -i PATH="\$PATH" "\$@"
+EOF
+chmod +x "$work/sudoers/nopasswd"
+for shape in nopasswd-and-group password refusing; do ln -s nopasswd "$work/sudoers/$shape"; done
+ln -s "$work/sudoers/nopasswd" "$work/bin/sudo"
 chmod +x "$work/bin/"*
 
 check() {
@@ -63,7 +98,7 @@ check() {
 asked() {
   rm -f "$work/asked"
   PATH=${machine_dpkg:+$machine_dpkg:}$work/bin:$PATH bash "${2:-$script}" "$1" ${3:+"$3"} 2>/dev/null
-  [ ! -e "$work/asked" ] || grep -v -x -e satisfy -e -y -e -qq -e --no-install-recommends "$work/asked" | sort
+  [ ! -e "$work/asked" ] || grep -v -x -e satisfy -e -y -e -qq -e --no-install-recommends -e -o -e 'Dpkg::Options::=--force-conf[a-z]*' "$work/asked" | sort
 }
 # Build-Depends as debian/control lists them, one a line.
 declared=$(sed -n '/^Build-Depends:/,/^[^ ]/p' "$control" | sed -n 's/^ \(.*\),$/\1/p')
@@ -138,6 +173,18 @@ done <<'EOF'
 amd64 yes
 riscv64 no
 EOF
+# A command line the script cannot read gives the usage and status 2.
+while read -ra arguments; do
+  said=$( (bash "$script" "${arguments[@]}") 2>&1 >/dev/null; echo "status $?")
+  check "install-deps ${arguments[*]:-without arguments}: the usage, status 2" \
+    '[[ $said == "usage: install-deps "*"--names ARCH PROFILE"* && $said == *"status 2" ]]'
+done <<'EOF'
+
+nothing
+--names
+--names amd64
+--names amd64 nothing
+EOF
 check "no package of the script's own is named for one Debian release" \
   '! comm -23 <(echo "$dev") <(sort <<<"$declared") | grep -E -e "-[0-9]+(-dev)?$"'
 touch "$work/present"
@@ -203,40 +250,71 @@ else
   [ $? -eq 77 ] || failures=$((failures + 1))
 fi
 
-# A user who is not root (id -u says 1000), with the stand-ins' apt-get. In
-# $work/user the commands the script needs, and no sudo: sudo goes in where a
-# case asks for it.
+# apt-get's stand-in, saying which debconf frontend its install was given.
+printf '#!/bin/sh\ncase " $* " in *" -s "* | *" update "*) ;; *) echo "${DEBIAN_FRONTEND:-unset}" >>%s ;; esac\nexec %s "$@"\n' \
+  "$work/frontend" "$work/bin/apt-get" >"$work/apt-get"
+# In $work/user the commands the script needs, and no sudo: sudo goes in where
+# a case asks for it; id -u says what $work/uid holds.
 mkdir "$work/user"
-for tool in bash dirname awk tr sed grep paste sort dpkg dpkg-query; do
-  ln -s "$(command -v "$tool")" "$work/user/$tool"
+for tool in bash dirname awk tr sed grep paste sort dpkg dpkg-query env true; do
+  ln -s "$(type -P "$tool")" "$work/user/$tool"
 done
-ln -s "$work/bin/apt-get" "$work/bin/dpkg-checkbuilddeps" "$work/user/"
-printf '#!/bin/sh\n[ "$1" = -u ] && echo 1000 && exit 0\nexec %s "$@"\n' "$(command -v id)" >"$work/user/id"
-printf '#!/bin/sh\necho "Sorry, user may not run sudo." >&2\nexit 1\n' >"$work/refusing-sudo"
-chmod +x "$work/user/id" "$work/refusing-sudo"
-# as_user SUDO: what the script says to a user who is not root, with SUDO as
-# its sudo (none for none), and its status; whether apt-get was asked, and
-# what sudo ran.
+ln -s "$work/apt-get" "$work/bin/dpkg-checkbuilddeps" "$work/user/"
+printf '#!/bin/sh\n[ "$1" = -u ] && exec %s %s\nexec %s "$@"\n' "$(command -v cat)" "$work/uid" "$(command -v id)" >"$work/user/id"
+chmod +x "$work/user/id" "$work/apt-get"
+# as_user UID SUDO TERMINAL: what the script says to the user UID, with the
+# sudoers shape SUDO (none for no sudo), at a terminal or not (yes, no), and
+# its status; whether apt-get was asked, what sudo ran and what apt-get was given.
 as_user() {
-  rm -f "$work/user/sudo" "$work/asked" "$work/sudo-ran"
-  [ "$1" = none ] || ln -s "$1" "$work/user/sudo"
-  { PATH=$work/user "$work/user/bash" "$script" build >/dev/null; } 2>&1
+  rm -f "$work/user/sudo" "$work/asked" "$work/sudo-ran" "$work/frontend" "$work/timestamp" "$work/terminal"
+  echo "$1" >"$work/uid"
+  if [ "$2" != none ]; then
+    printf '#!/bin/sh\nexec %s "$@"\n' "$work/sudoers/$2" >"$work/user/sudo"
+    chmod +x "$work/user/sudo"
+  fi
+  [ "$3" = no ] || touch "$work/terminal"
+  # The caller's environment may hold DEBIAN_FRONTEND itself.
+  { env -i PATH="$work/user" "$work/user/bash" "$script" build >/dev/null; } 2>&1
   echo "status $?"
-  [ ! -e "$work/asked" ] || echo "asked apt-get"
+  [ ! -e "$work/asked" ] || echo "asked apt-get: $(paste -sd ' ' "$work/asked")"
   [ ! -e "$work/sudo-ran" ] || sed 's/^/sudo ran: /' "$work/sudo-ran"
+  [ ! -e "$work/frontend" ] || sed 's/^/frontend /' "$work/frontend"
 }
 root_command="apt-get update && apt-get --no-install-recommends --build-profiles=nocheck satisfy 'build-essential' 'cmake (>= 3.25)'"
-said=$(as_user none)
-check "not root, no sudo: status 3, the command to run as root, and no apt-get" \
-  '[[ $said == *"there is no sudo here"*"$root_command"* && $said == *"status 3"* && $said != *"asked apt-get"* ]]'
-said=$(as_user "$work/refusing-sudo")
-check "not root, sudo refuses: its reason, status 3, the command to run as root, and no apt-get" \
-  '[[ $said == *"may not run sudo"*"sudo refused"*"$root_command"* && $said == *"status 3"* && $said != *"asked apt-get"* ]]'
-said=$(as_user "$work/bin/sudo")
-check "not root, with sudo: apt-get through sudo" \
-  '[[ $said == *"status 0"* && $said == *"asked apt-get"* && $said == *"sudo ran: apt-get"*satisfy* ]]'
+# installed_quietly: apt-get installed, with debconf's frontend that asks
+# nothing, and dpkg told what to do with a changed configuration file.
+installed_quietly() {
+  [[ $said == *"asked apt-get: "*" Dpkg::Options::=--force-confdef "*" Dpkg::Options::=--force-confold"* &&
+     $said == *"frontend noninteractive"* ]]
+}
+# Each row: the user, the sudoers shape, whether there is a terminal, the
+# status, how many passwords are asked, and, where it refuses, what it says.
+while read -r uid shape terminal status passwords reason; do
+  said=$(as_user "$uid" "$shape" "$terminal")
+  asks=$(grep -c "password asked" <<<"$said")
+  if [ "$status" = 3 ]; then
+    check "user $uid, sudo $shape, terminal $terminal: $reason, status 3, the command to run as root, no apt-get" \
+      '[[ $said == *"$reason"*"$root_command"* && $said == *"status 3"* && $said != *"asked apt-get"* ]] &&
+       [ "$asks" = "$passwords" ]'
+  elif [ "$uid" = 0 ]; then
+    check "root: apt-get without sudo, and no package may ask a question" \
+      '[[ $said == *"status 0"* && $said != *"sudo ran"* ]] && installed_quietly'
+  else
+    check "user $uid, sudo $shape, terminal $terminal: apt-get through sudo, $passwords passwords asked, no package may ask a question" \
+      '[[ $said == *"status 0"* && $said == *"sudo ran: env DEBIAN_FRONTEND=noninteractive apt-get"*satisfy* ]] &&
+       installed_quietly && [ "$asks" = "$passwords" ]'
+  fi
+done <<'EOF'
+0    none                no   0 0
+1000 none                no   3 0 there is no sudo here
+1000 refusing            no   3 0 not in the sudoers file.
+1000 nopasswd            no   0 0
+1000 nopasswd-and-group  no   0 0
+1000 password            yes  0 1
+1000 password            no   3 0 a terminal is required to read the password
+EOF
 touch "$work/present"
-said=$(as_user "$work/bin/sudo")
+said=$(as_user 1000 nopasswd no)
 check "not root, everything present: no sudo at all" '[[ $said == *"status 0"* && $said != *"sudo ran"* ]]'
 rm "$work/present"
 
