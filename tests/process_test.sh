@@ -54,6 +54,16 @@ check "a program name like a flag" 0 "$help" ""
 "$vornik" --help >/dev/full 2>"$work/err"; got_status=$?; : >"$work/out"
 check "help into a full disk" 1 "" $'write error: No space left on device\n'
 
+# A reader that has gone, with SIGPIPE ignored as a caller may leave it: the
+# write fails with EPIPE, which must not pass for a delivered text. The pipe's
+# only reader is closed before vornik starts, so no write can come first.
+mkfifo "$work/pipe"
+exec {reader}<>"$work/pipe"
+exec {writer}>"$work/pipe" {reader}<&-
+(trap '' PIPE; exec "$vornik" --help) 1>&"$writer" 2>"$work/err"; got_status=$?; : >"$work/out"
+exec {writer}>&-
+check "closed pipe, SIGPIPE ignored" 1 "" $'write error: Broken pipe\n'
+
 # A probe that is not there would pass for a library that cannot start.
 if [ -n "$probe" ] && [ ! -x "$probe" ]; then
   echo "no probe at $probe"
@@ -110,7 +120,7 @@ else
   step_apart "--help with 100,000 arguments, without a limit" runs_within unlimited || failures=$((failures + 1))
 fi
 
-total=$((5 - skipped))
+total=$((6 - skipped))
 if [ -n "$probe" ] && ! "$probe"; then
   echo "$((total - failures)) passed, $failures failed, $((skipped + 4)) skipped"
   skipped "the HID library cannot start here ($probe fails), so there is no listing to check"
@@ -135,6 +145,6 @@ check "listing into a full disk" 1 "" $'write error: No space left on device\n'
 "$vornik" >&- 2>"$work/err"; got_status=$?; : >"$work/out"
 check "closed standard output" 1 "" $'write error: Bad file descriptor\n'
 
-total=$((9 - skipped))
+total=$((10 - skipped))
 echo "$((total - failures)) passed, $failures failed, $skipped skipped"
 [ "$failures" -eq 0 ]
