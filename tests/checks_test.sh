@@ -8,19 +8,24 @@
 # the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
 # symbol version past the ceiling, read whole and compared as a version).
 # Verdicts here are this script's own, not the reporter's it tests.
-#   checks_test.sh SOURCE_DIR HARNESS
+#   checks_test.sh SOURCE_DIR HARNESS VORNIK
 set -euo pipefail
 shopt -s inherit_errexit
-source_dir=$1 harness=$2
+source_dir=$1 harness=$2 vornik=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# Stand-ins for the tools a check calls go first on PATH.
+mkdir "$work/bin"
+export PATH=$work/bin:$PATH
 
-# verdict WANT NAME COMMAND…: COMMAND must end with status WANT.
+# verdict WANT NAME COMMAND…: COMMAND must end with status WANT. What it
+# said is in $work/log once it has ended, for the next verdict to read.
 verdict() {
   local want=$1 name=$2 status=0
   shift 2
-  "$@" >"$work/log" 2>&1 || status=$?
+  "$@" >"$work/log.new" 2>&1 || status=$?
+  mv "$work/log.new" "$work/log"
   if [ "$status" -eq "$want" ]; then
     echo "ok   $name"
   else
@@ -40,6 +45,41 @@ verdict 0 "check_case: the report, status 0" on_empty_bus "echo '$report'"
 verdict 1 "check_case: the report, status 3" on_empty_bus "echo '$report'; exit 3"
 verdict 1 "check_case: another report" on_empty_bus "echo 'Found 1 Glorious devices.'"
 verdict 1 "check_case: the report and standard error" on_empty_bus "echo '$report'; echo x >&2"
+verdict 1 "check_case: the report with a trailing space" on_empty_bus "echo '$report '"
+verdict 1 "check_case: the report without its last newline" on_empty_bus "printf %s '$report'"
+
+# A kill that never lands, on a command that ends at once, proves nothing.
+verdict 1 "kill_test: no kill lands" "$source_dir/tests/e2e/kill_test.sh" "$harness" true "$cases/empty.bus"
+verdict 0 "kill_test: the failure says so" grep -q '^FAIL no kill came before' "$work/log"
+
+# The recording steps' own status counts, though what they wrote replays well:
+# the harness's --record, and umockdev-record.
+# shellcheck disable=SC2016 # expanded by the stand-in
+printf '#!/bin/sh\n[ "$1" != --record ] || { %q "$@"; exit 1; }\nexec %q "$@"\n' "$harness" "$harness" \
+  >"$work/records-and-fails"
+chmod +x "$work/records-and-fails"
+verdict 1 "round_trip: a failing --record" "$source_dir/tests/e2e/round_trip.sh" "$work/records-and-fails" \
+  "$cases/empty.bus" "$cases/empty.out" -- cat "$cases/empty.out"
+printf '#!/bin/sh\n%q "$@" && exit 1\n' "$(command -v umockdev-record)" >"$work/bin/umockdev-record"
+chmod +x "$work/bin/umockdev-record"
+verdict 1 "umockdev_record: a failing umockdev-record" "$source_dir/tests/e2e/umockdev_record_test.sh" \
+  "$harness" "$cases/typical.bus" "$cases/typical.out" -- cat "$cases/typical.out"
+rm "$work/bin/umockdev-record"
+
+# The process test over a stand-in for vornik whose listing ends with COUNT
+# in the count line; the rest is vornik's own. The probe stands in too, so
+# that the listing is checked here whether the library starts or not.
+count_is() {
+  printf '#!/bin/sh\n[ "$*" != "foo bar" ] || { echo "Found %s Glorious devices."; exit 0; }\nexec %q "$@"\n' \
+    "$1" "$vornik" >"$work/counts"
+  chmod +x "$work/counts"
+  "$source_dir/tests/process_test.sh" "$work/counts" "$(type -P true)"
+}
+verdict 1 "process: a count line whose count is no number" count_is x
+verdict 0 "process: the count line's case is the one that fails" grep -q '^listing ends with the count .* FAIL' "$work/log"
+verdict 1 "process: a count line with no count" count_is ""
+count_is 12 >"$work/log" 2>&1 || true
+verdict 0 "process: a count line with a count passes" grep -q '^listing ends with the count .* ok$' "$work/log"
 
 # reporter STEPS: a script that runs STEPS with the step reporter; what it
 # said stays in $work/said.
@@ -113,5 +153,11 @@ verdict 0 "check-imports --needed: every entry, in order, one a line" needed_is 
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.34" "$source_dir/scripts/check-imports" "$work/newer" 2.34
 verdict 0 "check-imports: GLIBC_2.36 under a ceiling of 2.36" "$source_dir/scripts/check-imports" "$work/newer" 2.36
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/scripts/check-imports" "$work/newer" 2.35
+# A portable binary that needs the shared C++ runtime, under no ceiling.
+printf 'int main() {}\n' >"$work/shared.cpp"
+c++ -o "$work/shared-runtime" "$work/shared.cpp" -Wl,--no-as-needed -lstdc++
+verdict 1 "check-imports: libstdc++.so.6, a library outside the list" \
+  "$source_dir/scripts/check-imports" "$work/shared-runtime" none
+verdict 0 "check-imports: the failure names it" grep -q 'may not: libstdc++\.so\.6$' "$work/log"
 
 [ "$failures" -eq 0 ]
