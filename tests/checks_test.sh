@@ -114,6 +114,97 @@ verdict 0 "CI on 15 cores leaves nothing out" plan_on 15 nothing
 verdict 0 "CI on 8 cores leaves nothing out" plan_on 8 nothing
 verdict 0 "CI on 2 cores leaves out the arm64 machine's make test" plan_on 2 "make test"
 
+# CI's run in a tree of stand-ins, each of which fails when it is called as
+# FAILING says ("make sanitize", "release-check sid amd64"): a step run in
+# turn and a release check run beside the others each fail the run, and the
+# table names them.
+ci_with() {
+  local tree=$work/ci tool
+  rm -rf "$tree" && mkdir -p "$tree/.ci" "$tree/scripts/lib" "$tree/tests" "$tree/bin"
+  cp "$source_dir/.ci/run" "$tree/.ci/"
+  cp "$source_dir/scripts/lib/step.sh" "$tree/scripts/lib/"
+  for tool in scripts/install-deps scripts/release-check scripts/check-packages scripts/check-portable \
+    tests/relink_check.sh bin/make; do
+    # shellcheck disable=SC2016 # expanded by the stand-in
+    printf '#!/bin/sh\n[ "${0##*/} $*" != "$FAILING" ]\n' >"$tree/$tool"
+    chmod +x "$tree/$tool"
+  done
+  FAILING=$1 PATH=$tree/bin:$PATH bash "$tree/.ci/run"
+}
+ci_table=$work/ci/build-release-check/ci/table
+verdict 0 "CI: every step passes" ci_with ""
+verdict 1 "CI: a failing step fails the run" ci_with "make sanitize"
+verdict 0 "CI: the table says which" grep -q '^make sanitize .* FAIL (status 1)$' "$ci_table"
+verdict 1 "CI: a failing release check fails the run" ci_with "release-check sid amd64"
+verdict 0 "CI: the table says which" grep -q '^release-check sid amd64 .* FAIL (status 1)$' "$ci_table"
+
+# compat in a tree of its own, over stand-ins for hidapi's sources and build,
+# CMake (a cache naming the hidapi of PKG_CONFIG_PATH) and ctest, which fails
+# for the build of the release FAILING names.
+compat_with() {
+  local tree=$work/compat
+  rm -rf "$tree" && mkdir -p "$tree/scripts/lib" "$tree/bin"
+  cp "$source_dir/scripts/compat" "$tree/scripts/"
+  ln -s "$source_dir/scripts/lib/mirror.sh" "$tree/scripts/lib/"
+  # shellcheck disable=SC2016 # expanded where the stand-ins run
+  printf '%s\n' "source $(printf %q "$source_dir/scripts/lib/sources.sh")" \
+    'host_mirror() { echo file:///nowhere; }' 'sources_apt() { :; }' \
+    'fetch_pinned() {' '  local version file' '  while read -r _ version _ file _; do' \
+    '    rm -rf "$2/tree" && mkdir -p "$2/tree/hidapi" && echo "${version%%-*}" >"$2/tree/hidapi/VERSION"' \
+    '    tar -czf "$2/$file" -C "$2/tree" hidapi' '  done <"$1"' '}' \
+    'build_hidapi() { mkdir -p "$3/lib" && : >"$3/lib/libhidapi-libusb.so.0"; }' >"$tree/scripts/lib/sources.sh"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' 'readlink -f "${2%%/vornik/*}/prefix/lib/libhidapi-libusb.so.0"' \
+    >"$tree/scripts/check-imports"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' '[ "$1" = --preset ] || exit 0' 'mkdir -p "$4"' \
+    'release=${PKG_CONFIG_PATH%%/prefix/lib/pkgconfig}' \
+    'echo "HIDAPI_VERSION:INTERNAL=${release##*/hidapi-}" >"$4/CMakeCache.txt"' >"$tree/bin/cmake"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' 'echo "Test project $2"' 'case $2 in */$FAILING/*) exit 1 ;; esac' >"$tree/bin/ctest"
+  chmod +x "$tree/scripts/check-imports" "$tree/bin/cmake" "$tree/bin/ctest"
+  FAILING=$1 PATH=$tree/bin:$PATH "$tree/scripts/compat"
+}
+verdict 0 "compat: every release's suite passes" compat_with none
+verdict 1 "compat: a suite that fails against one release" compat_with hidapi-0.15.0
+verdict 0 "compat: the failure names the release" grep -q 'the suite failed against hidapi 0.15.0$' "$work/log"
+
+# check-packages' rpmlint step as its packager's machine runs it, here in this
+# shell, over a stand-in rpmlint that says SUMMARY and exits STATUS: an error,
+# a warning or a failing status fails it.
+rpmlint_step=$(awk '/^step / { on = /^step rpmlint / } on' "$source_dir/scripts/check-packages")
+rpmlint_says() {
+  printf '#!/bin/sh\necho %q\nexit %s\n' "1 packages and 1 specfiles checked; $1, 0 filtered, 0 badness" "$2" \
+    >"$work/bin/rpmlint"
+  chmod +x "$work/bin/rpmlint"
+  [ -n "$rpmlint_step" ] || { echo "check-packages has no rpmlint step"; return 2; }
+  # shellcheck disable=SC2034,SC2317 # called and read by the step, through eval
+  (
+    step() { shift && "$@"; }
+    as_packager() { bash -o pipefail -c "${1//\/tmp\//$work/}"; }
+    rpms=$work version=0
+    eval "$rpmlint_step"
+  )
+}
+verdict 0 "rpmlint: no errors and no warnings" rpmlint_says "0 errors, 0 warnings" 0
+verdict 1 "rpmlint: an error" rpmlint_says "1 errors, 0 warnings" 64
+verdict 1 "rpmlint: a warning" rpmlint_says "0 errors, 1 warnings" 0
+verdict 1 "rpmlint: a failing status, whatever its summary" rpmlint_says "0 errors, 0 warnings" 66
+rm "$work/bin/rpmlint"
+
+# sbuild runs lintian after the build, and a lintian that fails fails the
+# build; lintian fails on an error, and on a warning.
+lintian_fails_on() {
+  perl -e 'do $ARGV[0] or die "$ARGV[0]: $@$!\n"; my @o = @$lintian_opts; my ($on) =
+    map { $o[$_] eq "--fail-on" ? $o[$_ + 1] : $o[$_] =~ /^--fail-on=(.*)/ ? $1 : () } 0 .. $#o;
+    print "run_lintian $run_lintian, lintian_require_success $lintian_require_success, --fail-on ", $on // "none", "\n";
+    exit !($run_lintian && $lintian_require_success && grep { $_ eq $ARGV[1] } split /,/, $on // "")' \
+    "$source_dir/scripts/debian/sbuildrc" "$1"
+}
+verdict 0 "sbuild: a lintian error fails the build" lintian_fails_on error
+verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
+verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
+
 # Under CI, configuration fails for a label without tests: here memcheck's,
 # with valgrind taken away.
 without_valgrind() {
