@@ -205,6 +205,21 @@ verdict 0 "sbuild: a lintian error fails the build" lintian_fails_on error
 verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
 verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
 
+# The Makefile's WERROR=ON configures vornik's compile lines with -Werror, and
+# its default keeps warnings as warnings, as a user's build must.
+werror_is() {
+  local preset
+  # shellcheck disable=SC2016 # make's own expansion
+  preset=$(make -s -C "$source_dir" --eval='preset: ; @echo $(PRESET)' preset WERROR="$1")
+  (cd "$source_dir" && cmake --preset "$preset" -B "$work/werror-$1" -DBUILD_TESTING=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON) >"$work/werror-$1.log" 2>&1
+  grep -E '"command": .*/main\.cpp"' "$work/werror-$1/compile_commands.json" >"$work/main-$1"
+  echo "WERROR=$1: preset $preset, main.cpp compiled with$(grep -oE ' -W[a-z=0-9-]*' "$work/main-$1" | paste -sd '')"
+  grep -qE ' -Werror( |")' "$work/main-$1"
+}
+verdict 0 "WERROR=ON configures -Werror" werror_is ON
+verdict 1 "WERROR=OFF does not" werror_is OFF
+
 # Under CI, configuration fails for a label without tests: here memcheck's,
 # with valgrind taken away.
 without_valgrind() {
