@@ -1,13 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The checks' own verdicts, each given a run it must fail and one it must
-# pass, so that a check weakened to pass everything cannot stay green:
-# check_case.sh over the emulated bus (a wrong status, output or standard
-# error), the step reporter (a failing step fails the run), the skip under CI,
-# CI's plan (what fewer cores leave out), a label without tests under CI,
-# the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
-# symbol version past the ceiling, read whole and compared as a version).
-# Verdicts here are this script's own, not the reporter's it tests.
+# pass, so that a check weakened to pass everything cannot stay green
+# (doc/testing.md names each). Verdicts here are this script's own, not the
+# reporter's it tests.
 #   checks_test.sh SOURCE_DIR HARNESS VORNIK
 set -euo pipefail
 shopt -s inherit_errexit
@@ -228,6 +224,13 @@ without_valgrind() {
 }
 verdict 1 "labels: under CI, no memcheck cases fail configuration" without_valgrind
 verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$work/labels.log"
+# And so does an emulated-bus case whose time limit cannot end it.
+unlimited() {
+  VORNIK_CI=1 cmake -S "$source_dir" -B "$work/limits" -DVORNIK_TEST_TIME_SCALE=0 \
+    -DVORNIK_EMULATED_BUS="$harness" >"$work/labels.log" 2>&1
+}
+verdict 1 "time limits: under CI, a case without one fails configuration" unlimited
+verdict 0 "time limits: the failure names the case" grep -q 'and e2e\.[a-z_.0-9]* has none' "$work/labels.log"
 
 # The shellcheck test over a tree of one script, with a stand-in shellcheck:
 # a bash script is checked, and a dash script, which its pattern misses, must
