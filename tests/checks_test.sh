@@ -202,16 +202,17 @@ verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
 verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
 
 # The Makefile's WERROR=ON configures vornik's compile lines with -Werror, and
-# its default keeps warnings as warnings, as a user's build must.
+# its default keeps warnings as warnings, as a user's build must. Both
+# configure one build directory, the second over the first's cache.
 werror_is() {
   local preset
   # shellcheck disable=SC2016 # make's own expansion
   preset=$(make -s -C "$source_dir" --eval='preset: ; @echo $(PRESET)' preset WERROR="$1")
-  (cd "$source_dir" && cmake --preset "$preset" -B "$work/werror-$1" -DBUILD_TESTING=OFF \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON) >"$work/werror-$1.log" 2>&1
-  grep -E '"command": .*/main\.cpp"' "$work/werror-$1/compile_commands.json" >"$work/main-$1"
-  echo "WERROR=$1: preset $preset, main.cpp compiled with$(grep -oE ' -W[a-z=0-9-]*' "$work/main-$1" | paste -sd '')"
-  grep -qE ' -Werror( |")' "$work/main-$1"
+  (cd "$source_dir" && cmake --preset "$preset" -B "$work/werror" -DBUILD_TESTING=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON) >"$work/werror.log" 2>&1
+  grep -E '"command": .*/main\.cpp"' "$work/werror/compile_commands.json" >"$work/main.cpp.command"
+  echo "WERROR=$1: preset $preset, main.cpp compiled with$(grep -oE ' -W[a-z=0-9-]*' "$work/main.cpp.command" | paste -sd '')"
+  grep -qE ' -Werror( |")' "$work/main.cpp.command"
 }
 verdict 0 "WERROR=ON configures -Werror" werror_is ON
 verdict 1 "WERROR=OFF does not" werror_is OFF
@@ -224,9 +225,10 @@ without_valgrind() {
 }
 verdict 1 "labels: under CI, no memcheck cases fail configuration" without_valgrind
 verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$work/labels.log"
-# And so does an emulated-bus case whose time limit cannot end it.
+# And so does an emulated-bus case whose time limit cannot end it, over the
+# same build directory with valgrind found again.
 unlimited() {
-  VORNIK_CI=1 cmake -S "$source_dir" -B "$work/limits" -DVORNIK_TEST_TIME_SCALE=0 \
+  VORNIK_CI=1 cmake -S "$source_dir" -B "$work/labels" -UVALGRIND -DVORNIK_TEST_TIME_SCALE=0 \
     -DVORNIK_EMULATED_BUS="$harness" >"$work/labels.log" 2>&1
 }
 verdict 1 "time limits: under CI, a case without one fails configuration" unlimited
