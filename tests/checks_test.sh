@@ -197,9 +197,15 @@ lintian_fails_on() {
     exit !($run_lintian && $lintian_require_success && grep { $_ eq $ARGV[1] } split /,/, $on // "")' \
     "$source_dir/scripts/debian/sbuildrc" "$1"
 }
-verdict 0 "sbuild: a lintian error fails the build" lintian_fails_on error
-verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
-verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
+# The release tarball leaves scripts/debian/ out with debian/, and with it the
+# release check that reads it.
+if [ -e "$source_dir/scripts/debian/sbuildrc" ]; then
+  verdict 0 "sbuild: a lintian error fails the build" lintian_fails_on error
+  verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
+  verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
+else
+  echo "no scripts/debian/sbuildrc here, as in a release tarball: no sbuild to check"
+fi
 
 # The Makefile's WERROR=ON configures vornik's compile lines with -Werror, and
 # its default keeps warnings as warnings, as a user's build must. Both
