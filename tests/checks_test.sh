@@ -1,26 +1,27 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The checks' own verdicts, each given a run it must fail and one it must
-# pass, so that a check weakened to pass everything cannot stay green:
-# check_case.sh over the emulated bus (a wrong status, output or standard
-# error), the step reporter (a failing step fails the run), the skip under CI,
-# CI's plan (what fewer cores leave out), a label without tests under CI,
-# the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
-# symbol version past the ceiling, read whole and compared as a version).
-# Verdicts here are this script's own, not the reporter's it tests.
-#   checks_test.sh SOURCE_DIR HARNESS
+# pass, so that a check weakened to pass everything cannot stay green
+# (doc/testing.md names each). Verdicts here are this script's own, not the
+# reporter's it tests.
+#   checks_test.sh SOURCE_DIR HARNESS VORNIK
 set -euo pipefail
 shopt -s inherit_errexit
-source_dir=$1 harness=$2
+source_dir=$1 harness=$2 vornik=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+# Stand-ins for the tools a check calls go first on PATH.
+mkdir "$work/bin"
+export PATH=$work/bin:$PATH
 
-# verdict WANT NAME COMMAND…: COMMAND must end with status WANT.
+# verdict WANT NAME COMMAND…: COMMAND must end with status WANT. What it
+# said is in $work/log once it has ended, for the next verdict to read.
 verdict() {
   local want=$1 name=$2 status=0
   shift 2
-  "$@" >"$work/log" 2>&1 || status=$?
+  "$@" >"$work/log.new" 2>&1 || status=$?
+  mv "$work/log.new" "$work/log"
   if [ "$status" -eq "$want" ]; then
     echo "ok   $name"
   else
@@ -40,6 +41,41 @@ verdict 0 "check_case: the report, status 0" on_empty_bus "echo '$report'"
 verdict 1 "check_case: the report, status 3" on_empty_bus "echo '$report'; exit 3"
 verdict 1 "check_case: another report" on_empty_bus "echo 'Found 1 Glorious devices.'"
 verdict 1 "check_case: the report and standard error" on_empty_bus "echo '$report'; echo x >&2"
+verdict 1 "check_case: the report with a trailing space" on_empty_bus "echo '$report '"
+verdict 1 "check_case: the report without its last newline" on_empty_bus "printf %s '$report'"
+
+# A kill that never lands, on a command that ends at once, proves nothing.
+verdict 1 "kill_test: no kill lands" "$source_dir/tests/e2e/kill_test.sh" "$harness" true "$cases/empty.bus"
+verdict 0 "kill_test: the failure says so" grep -q '^FAIL no kill came before' "$work/log"
+
+# The recording steps' own status counts, though what they wrote replays well:
+# the harness's --record, and umockdev-record.
+# shellcheck disable=SC2016 # expanded by the stand-in
+printf '#!/bin/sh\n[ "$1" != --record ] || { %q "$@"; exit 1; }\nexec %q "$@"\n' "$harness" "$harness" \
+  >"$work/records-and-fails"
+chmod +x "$work/records-and-fails"
+verdict 1 "round_trip: a failing --record" "$source_dir/tests/e2e/round_trip.sh" "$work/records-and-fails" \
+  "$cases/empty.bus" "$cases/empty.out" -- cat "$cases/empty.out"
+printf '#!/bin/sh\n%q "$@" && exit 1\n' "$(command -v umockdev-record)" >"$work/bin/umockdev-record"
+chmod +x "$work/bin/umockdev-record"
+verdict 1 "umockdev_record: a failing umockdev-record" "$source_dir/tests/e2e/umockdev_record_test.sh" \
+  "$harness" "$cases/typical.bus" "$cases/typical.out" -- cat "$cases/typical.out"
+rm "$work/bin/umockdev-record"
+
+# The process test over a stand-in for vornik whose listing ends with COUNT
+# in the count line; the rest is vornik's own. The probe stands in too, so
+# that the listing is checked here whether the library starts or not.
+count_is() {
+  printf '#!/bin/sh\n[ "$*" != "foo bar" ] || { echo "Found %s Glorious devices."; exit 0; }\nexec %q "$@"\n' \
+    "$1" "$vornik" >"$work/counts"
+  chmod +x "$work/counts"
+  "$source_dir/tests/process_test.sh" "$work/counts" "$(type -P true)"
+}
+verdict 1 "process: a count line whose count is no number" count_is x
+verdict 0 "process: the count line's case is the one that fails" grep -q '^listing ends with the count .* FAIL' "$work/log"
+verdict 1 "process: a count line with no count" count_is ""
+count_is 12 >"$work/log" 2>&1 || true
+verdict 0 "process: a count line with a count passes" grep -q '^listing ends with the count .* ok$' "$work/log"
 
 # reporter STEPS: a script that runs STEPS with the step reporter; what it
 # said stays in $work/said.
@@ -74,6 +110,119 @@ verdict 0 "CI on 15 cores leaves nothing out" plan_on 15 nothing
 verdict 0 "CI on 8 cores leaves nothing out" plan_on 8 nothing
 verdict 0 "CI on 2 cores leaves out the arm64 machine's make test" plan_on 2 "make test"
 
+# CI's run in a tree of stand-ins, each of which fails when it is called as
+# FAILING says ("make sanitize", "release-check sid amd64"): a step run in
+# turn and a release check run beside the others each fail the run, and the
+# table names them.
+ci_with() {
+  local tree=$work/ci tool
+  rm -rf "$tree" && mkdir -p "$tree/.ci" "$tree/scripts/lib" "$tree/tests" "$tree/bin"
+  cp "$source_dir/.ci/run" "$tree/.ci/"
+  cp "$source_dir/scripts/lib/step.sh" "$tree/scripts/lib/"
+  for tool in scripts/install-deps scripts/release-check scripts/check-packages scripts/check-portable \
+    tests/relink_check.sh bin/make; do
+    # shellcheck disable=SC2016 # expanded by the stand-in
+    printf '#!/bin/sh\n[ "${0##*/} $*" != "$FAILING" ]\n' >"$tree/$tool"
+    chmod +x "$tree/$tool"
+  done
+  FAILING=$1 PATH=$tree/bin:$PATH bash "$tree/.ci/run"
+}
+ci_table=$work/ci/build-release-check/ci/table
+verdict 0 "CI: every step passes" ci_with ""
+verdict 1 "CI: a failing step fails the run" ci_with "make sanitize"
+verdict 0 "CI: the table says which" grep -q '^make sanitize .* FAIL (status 1)$' "$ci_table"
+verdict 1 "CI: a failing release check fails the run" ci_with "release-check sid amd64"
+verdict 0 "CI: the table says which" grep -q '^release-check sid amd64 .* FAIL (status 1)$' "$ci_table"
+
+# compat in a tree of its own, over stand-ins for hidapi's sources and build,
+# CMake (a cache naming the hidapi of PKG_CONFIG_PATH) and ctest, which fails
+# for the build of the release FAILING names.
+compat_with() {
+  local tree=$work/compat
+  rm -rf "$tree" && mkdir -p "$tree/scripts/lib" "$tree/bin"
+  cp "$source_dir/scripts/compat" "$tree/scripts/"
+  ln -s "$source_dir/scripts/lib/mirror.sh" "$tree/scripts/lib/"
+  # shellcheck disable=SC2016 # expanded where the stand-ins run
+  printf '%s\n' "source $(printf %q "$source_dir/scripts/lib/sources.sh")" \
+    'host_mirror() { echo file:///nowhere; }' 'sources_apt() { :; }' \
+    'fetch_pinned() {' '  local version file' '  while read -r _ version _ file _; do' \
+    '    rm -rf "$2/tree" && mkdir -p "$2/tree/hidapi" && echo "${version%%-*}" >"$2/tree/hidapi/VERSION"' \
+    '    tar -czf "$2/$file" -C "$2/tree" hidapi' '  done <"$1"' '}' \
+    'build_hidapi() { mkdir -p "$3/lib" && : >"$3/lib/libhidapi-libusb.so.0"; }' >"$tree/scripts/lib/sources.sh"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' 'readlink -f "${2%%/vornik/*}/prefix/lib/libhidapi-libusb.so.0"' \
+    >"$tree/scripts/check-imports"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' '[ "$1" = --preset ] || exit 0' 'mkdir -p "$4"' \
+    'release=${PKG_CONFIG_PATH%%/prefix/lib/pkgconfig}' \
+    'echo "HIDAPI_VERSION:INTERNAL=${release##*/hidapi-}" >"$4/CMakeCache.txt"' >"$tree/bin/cmake"
+  # shellcheck disable=SC2016
+  printf '%s\n' '#!/bin/sh' 'echo "Test project $2"' 'case $2 in */$FAILING/*) exit 1 ;; esac' >"$tree/bin/ctest"
+  chmod +x "$tree/scripts/check-imports" "$tree/bin/cmake" "$tree/bin/ctest"
+  FAILING=$1 PATH=$tree/bin:$PATH "$tree/scripts/compat"
+}
+verdict 0 "compat: every release's suite passes" compat_with none
+verdict 1 "compat: a suite that fails against one release" compat_with hidapi-0.15.0
+verdict 0 "compat: the failure names the release" grep -q 'the suite failed against hidapi 0.15.0$' "$work/log"
+
+# check-packages' rpmlint step as its packager's machine runs it, here in this
+# shell, over a stand-in rpmlint that says SUMMARY and exits STATUS: an error,
+# a warning or a failing status fails it.
+rpmlint_step=$(awk '/^step / { on = /^step rpmlint / } on' "$source_dir/scripts/check-packages")
+rpmlint_says() {
+  printf '#!/bin/sh\necho %q\nexit %s\n' "1 packages and 1 specfiles checked; $1, 0 filtered, 0 badness" "$2" \
+    >"$work/bin/rpmlint"
+  chmod +x "$work/bin/rpmlint"
+  [ -n "$rpmlint_step" ] || { echo "check-packages has no rpmlint step"; return 2; }
+  # shellcheck disable=SC2034,SC2317 # called and read by the step, through eval
+  (
+    step() { shift && "$@"; }
+    as_packager() { bash -o pipefail -c "${1//\/tmp\//$work/}"; }
+    rpms=$work version=0
+    eval "$rpmlint_step"
+  )
+}
+verdict 0 "rpmlint: no errors and no warnings" rpmlint_says "0 errors, 0 warnings" 0
+verdict 1 "rpmlint: an error" rpmlint_says "1 errors, 0 warnings" 64
+verdict 1 "rpmlint: a warning" rpmlint_says "0 errors, 1 warnings" 0
+verdict 1 "rpmlint: a failing status, whatever its summary" rpmlint_says "0 errors, 0 warnings" 66
+rm "$work/bin/rpmlint"
+
+# sbuild runs lintian after the build, and a lintian that fails fails the
+# build; lintian fails on an error, and on a warning.
+lintian_fails_on() {
+  perl -e 'do $ARGV[0] or die "$ARGV[0]: $@$!\n"; my @o = @$lintian_opts; my ($on) =
+    map { $o[$_] eq "--fail-on" ? $o[$_ + 1] : $o[$_] =~ /^--fail-on=(.*)/ ? $1 : () } 0 .. $#o;
+    print "run_lintian $run_lintian, lintian_require_success $lintian_require_success, --fail-on ", $on // "none", "\n";
+    exit !($run_lintian && $lintian_require_success && grep { $_ eq $ARGV[1] } split /,/, $on // "")' \
+    "$source_dir/scripts/debian/sbuildrc" "$1"
+}
+# The release tarball leaves scripts/debian/ out with debian/, and with it the
+# release check that reads it.
+if [ -e "$source_dir/scripts/debian/sbuildrc" ]; then
+  verdict 0 "sbuild: a lintian error fails the build" lintian_fails_on error
+  verdict 0 "sbuild: a lintian warning fails the build" lintian_fails_on warning
+  verdict 1 "sbuild: a lintian note does not" lintian_fails_on info
+else
+  echo "no scripts/debian/sbuildrc here, as in a release tarball: no sbuild to check"
+fi
+
+# The Makefile's WERROR=ON configures vornik's compile lines with -Werror, and
+# its default keeps warnings as warnings, as a user's build must. Both
+# configure one build directory, the second over the first's cache.
+werror_is() {
+  local preset
+  # shellcheck disable=SC2016 # make's own expansion
+  preset=$(make -s -C "$source_dir" --eval='preset: ; @echo $(PRESET)' preset WERROR="$1")
+  (cd "$source_dir" && cmake --preset "$preset" -B "$work/werror" -DBUILD_TESTING=OFF \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON) >"$work/werror.log" 2>&1
+  grep -E '"command": .*/main\.cpp"' "$work/werror/compile_commands.json" >"$work/main.cpp.command"
+  echo "WERROR=$1: preset $preset, main.cpp compiled with$(grep -oE ' -W[a-z=0-9-]*' "$work/main.cpp.command" | paste -sd '')"
+  grep -qE ' -Werror( |")' "$work/main.cpp.command"
+}
+verdict 0 "WERROR=ON configures -Werror" werror_is ON
+verdict 1 "WERROR=OFF does not" werror_is OFF
+
 # Under CI, configuration fails for a label without tests: here memcheck's,
 # with valgrind taken away.
 without_valgrind() {
@@ -82,6 +231,14 @@ without_valgrind() {
 }
 verdict 1 "labels: under CI, no memcheck cases fail configuration" without_valgrind
 verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$work/labels.log"
+# And so does an emulated-bus case whose time limit cannot end it, over the
+# same build directory with valgrind found again.
+unlimited() {
+  VORNIK_CI=1 cmake -S "$source_dir" -B "$work/labels" -UVALGRIND -DVORNIK_TEST_TIME_SCALE=0 \
+    -DVORNIK_EMULATED_BUS="$harness" >"$work/labels.log" 2>&1
+}
+verdict 1 "time limits: under CI, a case without one fails configuration" unlimited
+verdict 0 "time limits: the failure names the case" grep -q 'and e2e\.[a-z_.0-9]* has none' "$work/labels.log"
 
 # The shellcheck test over a tree of one script, with a stand-in shellcheck:
 # a bash script is checked, and a dash script, which its pattern misses, must
@@ -113,5 +270,11 @@ verdict 0 "check-imports --needed: every entry, in order, one a line" needed_is 
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.34" "$source_dir/scripts/check-imports" "$work/newer" 2.34
 verdict 0 "check-imports: GLIBC_2.36 under a ceiling of 2.36" "$source_dir/scripts/check-imports" "$work/newer" 2.36
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/scripts/check-imports" "$work/newer" 2.35
+# A portable binary that needs the shared C++ runtime, under no ceiling.
+printf 'int main() {}\n' >"$work/shared.cpp"
+c++ -o "$work/shared-runtime" "$work/shared.cpp" -Wl,--no-as-needed -lstdc++
+verdict 1 "check-imports: libstdc++.so.6, a library outside the list" \
+  "$source_dir/scripts/check-imports" "$work/shared-runtime" none
+verdict 0 "check-imports: the failure names it" grep -q 'may not: libstdc++\.so\.6$' "$work/log"
 
 [ "$failures" -eq 0 ]

@@ -127,6 +127,8 @@ const StringCase StringCases[] = {
     {"past ASCII in UTF-8", L"café", L"Keyboard™ 😀", "1-1:1.0: ID 258a:0036 café Keyboard™ 😀\n"},
     {"values that are not scalar values", L"a\xd800z", L"\x110000",
      "1-1:1.0: ID 258a:0036 a\xef\xbf\xbdz \xef\xbf\xbd\n"},
+    {"a low surrogate, alone and after a high one as UTF-16 pairs them", L"\xdc00", L"\xd83d\xde00",
+     "1-1:1.0: ID 258a:0036 \xef\xbf\xbd \xef\xbf\xbd\xef\xbf\xbd\n"},
     {"tag characters, which the C locale would drop", L"U\U000E0053", L"\U000E007F",
      "1-1:1.0: ID 258a:0036 U\xf3\xa0\x81\x93 \xf3\xa0\x81\xbf\n"},
     {"printf directives stay text", L"%s%n%x", L"%%d", "1-1:1.0: ID 258a:0036 %s%n%x %%d\n"},

@@ -51,6 +51,19 @@ check() {
 named_like_a_flag() { (exec -a --verbose "$@"); }
 into_full_disk() { "$@" >/dev/full; }
 output_closed() { "$@" >&-; }
+# A reader that has gone, with SIGPIPE ignored as a caller may leave it: the
+# write fails with EPIPE, which must not pass for a delivered text. The pipe's
+# only reader is closed before the command starts, so no write can come first.
+into_closed_pipe() {
+  local reader writer
+  rm -f "$work/pipe" && mkfifo "$work/pipe"
+  exec {reader}<>"$work/pipe"
+  exec {writer}>"$work/pipe" {reader}<&-
+  (trap '' PIPE; exec "$@") >&"$writer"
+  local status=$?
+  exec {writer}>&-
+  return "$status"
+}
 
 check "--help" 0 "$help" "" "$vornik" --help
 check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknown flag: --verbose"$'\n' \
@@ -58,6 +71,7 @@ check "--verbose" 1 "" "Error: unknown flag: --verbose"$'\n'"$usage"$'\n'"unknow
 # The program's own name is no argument, even one that looks like a flag.
 check "a program name like a flag" 0 "$help" "" named_like_a_flag "$vornik" --help
 check "help into a full disk" 1 "" $'write error: No space left on device\n' into_full_disk "$vornik" --help
+check "closed pipe, SIGPIPE ignored" 1 "" $'write error: Broken pipe\n' into_closed_pipe "$vornik" --help
 
 # A probe that is not there would pass for a library that cannot start.
 if [ -n "$probe" ] && [ ! -x "$probe" ]; then
