@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The libraries a binary lists first in NEEDED, in order: the dynamic loader
 # probes them in that order for every symbol, so the build puts first those
-# that most lookups end in (CMakeLists.txt). With --not, a library that the
-# build links in (the unwinder) must not be listed at all. Prints the binary
-# and its list.
+# that most lookups end in (cmake/needed_order.cmake). With --not, a library
+# that the build links in (the unwinder) must not be listed at all. Prints the
+# binary and its list.
 #   needed_order_test.sh BINARY [--not LIBRARY] LIBRARY…
 set -euo pipefail
 shopt -s inherit_errexit
