@@ -6,12 +6,15 @@
 # error), the step reporter (a failing step fails the run), the skip under CI,
 # CI's plan (what fewer cores leave out), a label without tests under CI,
 # the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
-# symbol version past the ceiling, read whole and compared as a version).
+# symbol version past the ceiling, read whole and compared as a version),
+# needed_order, the process and portable-refusal tests, memcheck as the bus
+# cases run it, and the fixtures that make a pipe non-blocking or writes short.
 # Verdicts here are this script's own, not the reporter's it tests.
-#   checks_test.sh SOURCE_DIR HARNESS
+#   checks_test.sh SOURCE_DIR HARNESS SHORT_WRITES [MEMCHECK…]
 set -euo pipefail
 shopt -s inherit_errexit
-source_dir=$1 harness=$2
+source_dir=$1 harness=$2 short_writes=$3
+shift 3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -54,9 +57,11 @@ verdict 0 "step: steps that pass" reporter 'step one true; step two true'
 verdict 1 "step: a failing step fails the run" reporter 'step one false; step two true'
 verdict 0 "step: a failing step's line says FAIL" grep -q '^one .* FAIL (status 1)$' "$work/said"
 verdict 3 "step_apart: a failing step's status" reporter "step_apart one sh -c 'exit 3'"
+verdict 0 "step_apart: a failing step's line says FAIL" grep -q '^one .* FAIL (status 3)$' "$work/said"
 verdict 1 "step_apart: the run goes on, and fails" reporter "step_apart one false || failed=1; step two true; exit \$failed"
 verdict 0 "step_apart: the next step ran" grep -q '^two .* ok$' "$work/said"
 verdict 0 "step: a step left out by name" reporter 'VORNIK_LEAVE_OUT=one; step one false'
+verdict 1 "step: a step whose name only begins with one left out runs" reporter 'VORNIK_LEAVE_OUT=one; step "one more" false'
 
 skip_with() { env -u VORNIK_CI ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
 verdict 77 "skip: outside CI" skip_with ""
@@ -82,6 +87,14 @@ without_valgrind() {
 }
 verdict 1 "labels: under CI, no memcheck cases fail configuration" without_valgrind
 verdict 0 "labels: the failure names the label" grep -q 'memcheck holds none' "$work/labels.log"
+
+# The test presets fail a run that finds no tests: the project's presets over
+# a project that has none.
+mkdir "$work/no-tests" && cp "$source_dir/CMakePresets.json" "$work/no-tests/"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(none LANGUAGES NONE)\nenable_testing()\n' \
+  >"$work/no-tests/CMakeLists.txt"
+no_tests() (cd "$work/no-tests" && cmake --preset werror >/dev/null && ctest --preset werror)
+verdict 8 "test presets: a run that finds no tests fails" no_tests
 
 # The shellcheck test over a tree of one script, with a stand-in shellcheck:
 # a bash script is checked, and a dash script, which its pattern misses, must
@@ -110,8 +123,36 @@ printf '#include <fcntl.h>\n#include <stdlib.h>\nint main(void) { return (int)ar
 cc -o "$work/newer" "$work/newer.c" -Wl,--no-as-needed -lm
 needed_is() { local listed; listed=$("$source_dir/scripts/check-imports" --needed "$work/newer") && [ "$listed" = "$1" ]; }
 verdict 0 "check-imports --needed: every entry, in order, one a line" needed_is $'libm.so.6\nlibc.so.6'
+needed_order=$source_dir/tests/needed_order_test.sh
+verdict 0 "needed_order: the libraries first, in order" "$needed_order" "$work/newer" libm.so.6 libc.so.6
+verdict 1 "needed_order: the second library out of order" "$needed_order" "$work/newer" libm.so.6 libm.so.6
+verdict 1 "needed_order: a library listed that is linked in" "$needed_order" "$work/newer" --not libc.so.6 libm.so.6
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.34" "$source_dir/scripts/check-imports" "$work/newer" 2.34
 verdict 0 "check-imports: GLIBC_2.36 under a ceiling of 2.36" "$source_dir/scripts/check-imports" "$work/newer" 2.36
 verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/scripts/check-imports" "$work/newer" 2.35
+
+# process_test.sh fails a vornik whose help is another's, and
+# portable_refuses_test.sh a portable that refuses with status 2.
+printf '#!/bin/sh\necho "another help"\n' >"$work/vornik"
+chmod +x "$work/vornik"
+verdict 1 "process: a vornik whose help is another's" "$source_dir/tests/process_test.sh" "$work/vornik"
+mkdir "$work/exits-2" && cp -r "$source_dir/scripts" "$work/exits-2/"
+sed -i 's/^  exit 1$/  exit 2/' "$work/exits-2/scripts/portable"
+verdict 1 "portable_refuses_early: a refusal with status 2" "$source_dir/tests/portable_refuses_test.sh" "$work/exits-2"
+
+# The fixtures do what the cases that use them rely on: the slow reader's pipe
+# does not block, and the short-writes library takes three bytes of six.
+# shellcheck disable=SC2016 # perl's own variables
+verdict 0 "slow_reader: the command's standard output does not block" "$source_dir/tests/e2e/slow_reader.pl" \
+  perl -MFcntl -e 'exit !(fcntl(STDOUT, F_GETFL, 0) & O_NONBLOCK)'
+takes_three() { [ "$(LD_PRELOAD=$short_writes perl -e 'print STDERR syswrite(STDOUT, "abcdef")' 2>&1 >/dev/null)" = 3 ]; }
+verdict 0 "short_writes: a write of six bytes to standard output takes three" takes_three
+
+# memcheck, as the bus cases run it, fails a read after free.
+if [ $# -gt 0 ]; then
+  printf '#include <stdlib.h>\nint main(void) { int *p = malloc(4); free(p); return *p; }\n' >"$work/after_free.c"
+  cc -o "$work/after_free" "$work/after_free.c"
+  verdict 99 "memcheck: a read after free" "$@" "$work/after_free"
+fi
 
 [ "$failures" -eq 0 ]
