@@ -8,7 +8,8 @@
 # the shellcheck test's count of scripts and its rule on pipes, and check-imports (a glibc
 # symbol version past the ceiling, read whole and compared as a version),
 # needed_order, the process and portable-refusal tests, memcheck as the bus
-# cases run it, and the fixtures that make a pipe non-blocking or writes short.
+# cases run it and the sanitize preset's leak check, the test presets' count,
+# and the fixtures that make a pipe non-blocking or writes short.
 # Verdicts here are this script's own, not the reporter's it tests.
 #   checks_test.sh SOURCE_DIR HARNESS SHORT_WRITES [MEMCHECK…]
 set -euo pipefail
@@ -136,6 +137,16 @@ verdict 1 "check-imports: GLIBC_2.36 past a ceiling of 2.35" "$source_dir/script
 printf '#!/bin/sh\necho "another help"\n' >"$work/vornik"
 chmod +x "$work/vornik"
 verdict 1 "process: a vornik whose help is another's" "$source_dir/tests/process_test.sh" "$work/vornik"
+# That run left out the out-of-memory case, for a script. Natively and without
+# the sanitizers, ctest's pattern for process (this directory's) fails such a run.
+cp "$work/log" "$work/process.log"
+process_json=$(ctest --show-only=json-v1 -R '^process$')
+if [[ $process_json == *'"VORNIK_TEST_EMULATED=OFF"'*'"VORNIK_TEST_SANITIZE=OFF"'* ]]; then
+  pattern=$(awk '/"FAIL_REGULAR_EXPRESSION"/ { found = 1 } found && /^ *"[^"]*"$/ { gsub(/^ *"|"$/, ""); print; exit }' \
+    <<<"$process_json")
+  verdict 0 "process: ctest fails a run that leaves out the out-of-memory case" \
+    grep -qE "${pattern:-no pattern}" "$work/process.log"
+fi
 mkdir "$work/exits-2" && cp -r "$source_dir/scripts" "$work/exits-2/"
 sed -i 's/^  exit 1$/  exit 2/' "$work/exits-2/scripts/portable"
 verdict 1 "portable_refuses_early: a refusal with status 2" "$source_dir/tests/portable_refuses_test.sh" "$work/exits-2"
@@ -153,6 +164,15 @@ if [ $# -gt 0 ]; then
   printf '#include <stdlib.h>\nint main(void) { int *p = malloc(4); free(p); return *p; }\n' >"$work/after_free.c"
   cc -o "$work/after_free" "$work/after_free.c"
   verdict 99 "memcheck: a read after free" "$@" "$work/after_free"
+fi
+
+# In the sanitizers' build, whose bus is built with them too, the test
+# environment the sanitize preset gives fails a run that leaks.
+harness_needs=$("$source_dir/scripts/check-imports" --needed "$harness")
+if [[ $harness_needs == *libasan* ]]; then
+  printf '#include <stdlib.h>\nvoid *kept;\nint main(void) { kept = malloc(4); kept = 0; return 0; }\n' >"$work/leaks.c"
+  cc -fsanitize=address -o "$work/leaks" "$work/leaks.c"
+  verdict 1 "sanitize: a leak fails the run" "$work/leaks"
 fi
 
 [ "$failures" -eq 0 ]
