@@ -62,7 +62,7 @@ verdict 0 "step_apart: a failing step's line says FAIL" grep -q '^one .* FAIL (s
 verdict 1 "step_apart: the run goes on, and fails" reporter "step_apart one false || failed=1; step two true; exit \$failed"
 verdict 0 "step_apart: the next step ran" grep -q '^two .* ok$' "$work/said"
 verdict 0 "step: a step left out by name" reporter 'VORNIK_LEAVE_OUT=one; step one false'
-verdict 1 "step: a step whose name only begins with one left out runs" reporter 'VORNIK_LEAVE_OUT=one; step "one more" false'
+verdict 1 "step: a step whose name is only part of one left out runs" reporter 'VORNIK_LEAVE_OUT="one more"; step one false'
 
 skip_with() { env -u VORNIK_CI ${1:+VORNIK_CI=$1} bash -c "source '$source_dir/tests/skip.sh'; skipped 'a reason'"; }
 verdict 77 "skip: outside CI" skip_with ""
