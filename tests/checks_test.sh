@@ -97,6 +97,13 @@ printf 'cmake_minimum_required(VERSION 3.25)\nproject(none LANGUAGES NONE)\nenab
 no_tests() (cd "$work/no-tests" && cmake --preset werror >/dev/null && ctest --preset werror)
 verdict 8 "test presets: a run that finds no tests fails" no_tests
 
+# The build's warnings (this directory's build): the probe's unused parameter,
+# which only -Wextra warns of, fails the werror build and no other.
+probe_fails=0
+[ "$(sed -n 's/^VORNIK_WERROR:BOOL=//p' ../CMakeCache.txt)" != ON ] || probe_fails=1
+verdict "$probe_fails" "warnings: an unused parameter, as errors only under VORNIK_WERROR" \
+  sh -c 'cmake --build .. --target warnings_probe >/dev/null || exit 1'
+
 # The shellcheck test over a tree of one script, with a stand-in shellcheck:
 # a bash script is checked, and a dash script, which its pattern misses, must
 # fail the count in each folder the count covers.
