@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # A staged install (DESTDIR) holds the binary, the compressed man page, the udev
 # rule and the AppStream metainfo, and nothing else. The man page's gzip header
-# keeps no name or time, and the binary no compiler's version string, so that
-# two builds install the same bytes.
+# keeps no name or time, so that two builds install the same bytes, and the
+# binary has no .comment section, the compilers' version strings that Debian
+# strips from what it ships.
 #   install_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
