@@ -57,6 +57,7 @@ reporter() {
 verdict 0 "step: steps that pass" reporter 'step one true; step two true'
 verdict 1 "step: a failing step fails the run" reporter 'step one false; step two true'
 verdict 0 "step: a failing step's line says FAIL" grep -q '^one .* FAIL (status 1)$' "$work/said"
+verdict 0 "step: the table keeps every step's line" grep -q '^one .* ok$' "$work/table"
 verdict 3 "step_apart: a failing step's status" reporter "step_apart one sh -c 'exit 3'"
 verdict 0 "step_apart: a failing step's line says FAIL" grep -q '^one .* FAIL (status 3)$' "$work/said"
 verdict 1 "step_apart: the run goes on, and fails" reporter "step_apart one false || failed=1; step two true; exit \$failed"
@@ -166,18 +167,20 @@ verdict 0 "slow_reader: the command's standard output does not block" "$source_d
 takes_three() { [ "$(LD_PRELOAD=$short_writes perl -e 'print STDERR syswrite(STDOUT, "abcdef")' 2>&1 >/dev/null)" = 3 ]; }
 verdict 0 "short_writes: a write of six bytes to standard output takes three" takes_three
 
-# memcheck, as the bus cases run it, fails a read after free.
+# memcheck, as the bus cases run it, fails a read after free and a leak.
+printf '#include <stdlib.h>\nvoid *kept;\nint main(void) { kept = malloc(4); kept = 0; return 0; }\n' >"$work/leaks.c"
 if [ $# -gt 0 ]; then
   printf '#include <stdlib.h>\nint main(void) { int *p = malloc(4); free(p); return *p; }\n' >"$work/after_free.c"
   cc -o "$work/after_free" "$work/after_free.c"
+  cc -o "$work/leaks" "$work/leaks.c"
   verdict 99 "memcheck: a read after free" "$@" "$work/after_free"
+  verdict 99 "memcheck: a leak" "$@" "$work/leaks"
 fi
 
 # In the sanitizers' build, whose bus is built with them too, the test
 # environment the sanitize preset gives fails a run that leaks.
 harness_needs=$("$source_dir/scripts/check-imports" --needed "$harness")
 if [[ $harness_needs == *libasan* ]]; then
-  printf '#include <stdlib.h>\nvoid *kept;\nint main(void) { kept = malloc(4); kept = 0; return 0; }\n' >"$work/leaks.c"
   cc -fsanitize=address -o "$work/leaks" "$work/leaks.c"
   verdict 1 "sanitize: a leak fails the run" "$work/leaks"
 fi
