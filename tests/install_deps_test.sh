@@ -330,8 +330,9 @@ bare() {
 }
 for profile in build test; do
   said=$(bare "$profile")
-  check "no apt-get, $profile: names what is missing and the README's packages, status 1" \
-    '[[ $said == *"cmake"* && $said == *"README.md"* && $said == *"status 1"* && $said != *"asked apt-get"* ]]'
+  check "no apt-get, $profile: names what is missing, the libraries too, and the README's packages, status 1" \
+    '[[ $said == *"cmake"*"hidapi-libusb.pc libusb-1.0.pc"* && $said == *"README.md"* && $said == *"status 1"* &&
+      $said != *"asked apt-get"* ]]'
 done
 said=$(bare test)
 check "no apt-get, test: names the test tools too" '[[ $said == *umockdev-wrapper* ]]'
