@@ -12,7 +12,7 @@ shopt -s inherit_errexit
 source_dir=$1
 # shellcheck source=skip.sh
 source "$source_dir/tests/skip.sh"
-control=$source_dir/debian/control spec=$source_dir/packaging/rpm/vornik.spec
+control=$source_dir/debian/control rpm_spec=$source_dir/packaging/rpm/vornik.spec
 metainfo=$source_dir/packaging/vornik.metainfo.xml pkgbuild=$source_dir/packaging/arch/PKGBUILD
 if [ ! -f "$control" ] || [ ! -f "$pkgbuild" ]; then
   skipped "no debian/control or PKGBUILD here (a release tarball)" || exit
@@ -26,8 +26,8 @@ lower_first() { sed 's/^./\L&/'; }
 
 debian_summary=$(sed -n 's/^Description: //p' "$control" | lower_first)
 debian_text=$(sed -n '/^Description: /,/^[^ ]/{/^ /p}' "$control" | sed 's/^ \.$//; s/^ //' | paragraphs)
-rpm_summary=$(sed -n 's/^Summary:[[:space:]]*//p' "$spec" | lower_first)
-rpm_text=$(sed -n '/^%description$/,/^%/{/^%/!p}' "$spec" | paragraphs)
+rpm_summary=$(sed -n 's/^Summary:[[:space:]]*//p' "$rpm_spec" | lower_first)
+rpm_text=$(sed -n '/^%description$/,/^%/{/^%/!p}' "$rpm_spec" | paragraphs)
 # shellcheck disable=SC2016 # expanded by the shell that reads the PKGBUILD
 arch_summary=$(bash -c 'source "$1" && echo "$pkgdesc"' sh "$pkgbuild" | lower_first)
 metainfo_summary=$(sed -n 's|.*<summary>\(.*\)</summary>.*|\1|p' "$metainfo" | lower_first)

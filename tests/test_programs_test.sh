@@ -19,7 +19,7 @@ source_dir=$1 build_dir=$2
 # shellcheck source=skip.sh
 source "$source_dir/tests/skip.sh"
 command -v dpkg-query >/dev/null || { skipped "no dpkg-query to name the packages that hold the programs" || exit; }
-table=$source_dir/packaging/test-programs spec=$source_dir/packaging/rpm/vornik.spec
+table=$source_dir/packaging/test-programs rpm_spec=$source_dir/packaging/rpm/vornik.spec
 pkgbuild=$source_dir/packaging/arch/PKGBUILD
 [ -f "$pkgbuild" ] || { skipped "no PKGBUILD here (a release tarball)" || exit; }
 
@@ -73,7 +73,7 @@ while [ "${#queue[@]}" -gt 0 ]; do
 done
 
 # The Fedora and Arch packages named: BuildRequires, and makedepends with checkdepends.
-fedora=$(sed -n 's/^BuildRequires:[[:space:]]*\([^[:space:]]*\).*/\1/p' "$spec")
+fedora=$(sed -n 's/^BuildRequires:[[:space:]]*\([^[:space:]]*\).*/\1/p' "$rpm_spec")
 # shellcheck disable=SC2016 # expanded by the shell that reads the PKGBUILD
 arch=$(bash -c 'source "$1" && printf "%s\n" "${makedepends[@]}" "${checkdepends[@]}"' sh "$pkgbuild" |
   sed 's/[<>=].*//')
