@@ -137,10 +137,14 @@ bench: build package portable
 	@bench/run $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
 	@echo && bench/write_cost $(BUILD)
 
-# What the three builds report under the limits doc/behaviours.md gives figures for.
+# What the three builds report under the limits doc/behaviours.md gives figures
+# for, written between its markers there (review it as a diff); the output
+# stays in $(BUILD)/limits.md.
 limits: build package portable
 	@rm -rf $(BUILD)/bench-package && dpkg-deb -x $(BUILD)/vornik_*.deb $(BUILD)/bench-package
-	@bench/limits $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik
+	@bench/limits $(BUILD) $(BUILD)/bench-package/usr/bin/vornik $(BUILD)/portable/$(ARCH)/vornik >$(BUILD)/limits.md
+	@bench/into_doc doc/behaviours.md <$(BUILD)/limits.md
+	@echo "doc/behaviours.md: the figures of $(BUILD)/limits.md written; review them with git diff"
 
 # The build and every test against hidapi 0.14.0 and 0.15.0, in build-compat/.
 compat: deps
