@@ -5,7 +5,7 @@
 # with the /usr prefix, and the same tree configured with /usr, as the packages
 # configure it, where GNUInstallDirs chooses other directories than under
 # /usr/local (a multiarch libdir on Debian). In the latter, udev's rule engine
-# reads the installed rule (udev_rule_test.sh).
+# reads the installed rule (udev_rule_test.sh), or the test is skipped.
 #   install_test.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -38,5 +38,9 @@ cmake --build "$work/usr" --target vornik_man_page >/dev/null && cp "$build/vorn
   DESTDIR=$work/usr-stage cmake --install "$work/usr" >/dev/null || exit 1
 echo "configured with /usr, installed: $(cd "$work/usr-stage" && find . -type f | sort | paste -sd ' ')"
 holds "$work/usr-stage" || failed=1
-"$tests/udev_rule_test.sh" "$work/usr-stage" || failed=1
+# Where no mount namespace can be made (a user's in a chroot), that part is skipped.
+udev=0
+"$tests/udev_rule_test.sh" "$work/usr-stage" || udev=$?
+[ "$udev" -eq 0 ] || [ "$udev" -eq 77 ] || failed=1
+[ "$failed" -ne 0 ] || exit "$udev"
 exit "$failed"
