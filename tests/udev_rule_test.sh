@@ -7,7 +7,8 @@
 # /usr/lib/udev/rules.d and an empty directory over the local ones. A rule
 # installed anywhere else in ROOT is one udev never reads. CURRENT_TAGS holds
 # what the rules of this run applied (TAGS also holds the emulated database's
-# own). Prints udev's version, the rules it read and each device's tags.
+# own); udevadm 262 indents it, 252 does not. Prints udev's version, the rules
+# it read and each device's tags.
 #   udev_rule_test.sh ROOT
 set -euo pipefail
 shopt -s inherit_errexit
@@ -50,7 +51,7 @@ mkdir "$work/none"
 cat >"$work/tags_of" <<'EOF'
 #!/bin/sh
 out=$(udevadm test --action=add "/sys/devices/pci0000:00/0000:00:14.0/usb1/$1" 2>&1) || { echo "$out"; exit 1; }
-echo "$(echo "$out" | sed -n 's/^CURRENT_TAGS=//p' | grep . || echo -)" $(echo "$out" | sed -n 's/^Reading rules file: //p')
+echo "$(echo "$out" | sed -n 's/^ *CURRENT_TAGS=//p' | grep . || echo -)" $(echo "$out" | sed -n 's/^Reading rules file: //p')
 EOF
 chmod +x "$work/tags_of"
 # shellcheck disable=SC2016 # expanded by the namespace's shell
@@ -58,6 +59,7 @@ in_namespace='for dir in /etc/udev/rules.d /run/udev/rules.d; do [ ! -d $dir ] |
   mount --bind "$2" '"$rules"' && exec umockdev-run --device "$3" -- sh -c "$4 1-1 && $4 1-2"'
 namespace=(unshare --mount)
 [ "$(id -u)" -eq 0 ] || namespace+=(--map-root-user)
+command -v mount >/dev/null || { skipped "no mount"; exit; }
 "${namespace[@]}" true 2>/dev/null || { skipped "no mount namespace of its own (${namespace[*]})"; exit; }
 echo "udev $(udevadm --version)"
 tags=$("${namespace[@]}" sh -c "$in_namespace" sh "$work/none" "$root$rules" "$work/bus.umockdev" "$work/tags_of")

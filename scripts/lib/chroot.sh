@@ -89,10 +89,11 @@ copy_in() {
 }
 
 # inside ROOT COMMAND: a shell command as the machine's root, from /root, with
-# the host's /dev, /proc and /sys (umockdev needs them).
+# the host's /dev, /proc and /sys (umockdev needs them). ROOT is a mount point,
+# as a machine's root is, so that a command can make a mount namespace of its own.
 inside() {
   # shellcheck disable=SC2016 # expanded by the shell in the namespace
-  as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --rbind /dev "$1/dev" &&
+  as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --bind "$1" "$1" && mount --rbind /dev "$1/dev" &&
     mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
     exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
