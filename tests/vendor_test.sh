@@ -10,4 +10,7 @@ counted=$(sed -n 's/.* VID = 0x\([0-9A-Fa-f]\{4\}\);$/\1/p' "$1" | tr A-F a-f)
 ruled=$(grep -v '^#' "$2" | sed -n 's/.*ATTR{idVendor}=="\([0-9a-f]*\)".*/\1/p' | sort -u | paste -sd ' ')
 offered=$(sed -n 's|.*<modalias>usb:v\([0-9A-F]*\)p\*</modalias>.*|\1|p' "$3" | tr A-F a-f | sort -u | paste -sd ' ')
 echo "vendor counted: ${counted:-none} ($1); in the udev rule: ${ruled:-none} ($2); in the metainfo's modalias: ${offered:-none} ($3)"
-[ -n "$counted" ] && [ "$ruled" = "$counted" ] && [ "$offered" = "$counted" ] || { echo "the vendors differ"; exit 1; }
+if [ -z "$counted" ] || [ "$ruled" != "$counted" ] || [ "$offered" != "$counted" ]; then
+  echo "the vendors differ"
+  exit 1
+fi
