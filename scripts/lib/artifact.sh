@@ -16,9 +16,9 @@ package_labels="e2e emubus install process unit"
 # engine over the emulated bus, and its vendor and the metainfo's, which are
 # the one vornik counts.
 artifact_rule() {
-  "$artifact_tests/udev_rule_test.sh" "$1"
-  "$artifact_tests/vendor_test.sh" "$artifact_tests/../devices/vid.h" "$1"/usr/lib/udev/rules.d/70-vornik.rules \
-    "$1"/usr/share/metainfo/org.vornik.vornik.metainfo.xml
+  "$artifact_tests/udev_rule_test.sh" "$1" &&
+    "$artifact_tests/vendor_test.sh" "$artifact_tests/../devices/vid.h" "$1"/usr/lib/udev/rules.d/70-vornik.rules \
+      "$1"/usr/share/metainfo/org.vornik.vornik.metainfo.xml
 }
 
 # artifact_licence FILE: FILE, the licence as the package ships it, holds the
@@ -38,7 +38,7 @@ artifact_licence() {
 artifact_needed() {
   local binary=$1 map=$2 soname owner needed
   shift 2
-  needed=$("$artifact_tests/../scripts/check-imports" --needed "$binary")
+  needed=$("$artifact_tests/../scripts/check-imports" --needed "$binary") || return 1
   [ -n "$needed" ] || { echo "$binary lists no NEEDED library"; return 1; }
   echo "dependencies: $*"
   while read -r soname; do
@@ -57,10 +57,10 @@ debian_owner() {
 # artifact_deb DEB ROOT: the .deb's Depends cover its binary's NEEDED, the C++
 # runtime among them, shared, as Debian links its C++ programs.
 artifact_deb() {
-  local depends
+  local depends needed
   depends=$(dpkg-deb -f "$1" Depends | tr ',|' '\n' | sed 's/^ *//; s/[ :(].*//' | sort -u | paste -sd ' ')
-  "$artifact_tests/../scripts/check-imports" --needed "$2/usr/bin/vornik" | grep -qx 'libstdc++.so.6' ||
-    { echo "the C++ runtime is linked in: NEEDED has no libstdc++.so.6"; return 1; }
+  needed=$("$artifact_tests/../scripts/check-imports" --needed "$2/usr/bin/vornik") || return 1
+  grep -qx 'libstdc++.so.6' <<<"$needed" || { echo "the C++ runtime is linked in: NEEDED has no libstdc++.so.6"; return 1; }
   # shellcheck disable=SC2086 # one name a word
   artifact_needed "$2/usr/bin/vornik" debian_owner $depends
 }
@@ -81,11 +81,10 @@ arch_owner() {
 artifact_arch() {
   local root
   root=$(mktemp -d)
-  bsdtar -xf "$1" -C "$root"
+  bsdtar -xf "$1" -C "$root" || return 1
   # shellcheck disable=SC2046 # one name a word
-  artifact_needed "$root/usr/bin/vornik" arch_owner $(sed -n 's/^depend = \([^<>=]*\).*/\1/p' "$root/.PKGINFO")
-  artifact_licence "$root/usr/share/licenses/vornik/LICENSE"
-  artifact_rule "$root"
+  artifact_needed "$root/usr/bin/vornik" arch_owner $(sed -n 's/^depend = \([^<>=]*\).*/\1/p' "$root/.PKGINFO") &&
+    artifact_licence "$root/usr/share/licenses/vornik/LICENSE" && artifact_rule "$root" || return 1
   rm -rf "$root"
 }
 
@@ -94,17 +93,16 @@ artifact_arch() {
 artifact_rpm() {
   local package root requires licence soname
   package=$(realpath "$1") root=$(mktemp -d)
-  (cd "$root" && rpm2cpio "$package" | cpio -idm --quiet)
-  requires=$(rpm -qp --requires "$1")
+  (cd "$root" && rpm2cpio "$package" | cpio -idm --quiet) || return 1
+  requires=$(rpm -qp --requires "$1") || return 1
   while read -r soname; do
     grep -q "^${soname//./\\.}(" <<<"$requires" || { echo "NEEDED $soname: not in Requires"; return 1; }
     echo "NEEDED $soname: $(grep -m1 "^${soname//./\\.}(" <<<"$requires")"
-  done < <("$artifact_tests/../scripts/check-imports" --needed "$root/usr/bin/vornik")
-  licence=$(rpm -qp --licensefiles "$1")
+  done <<<"$("$artifact_tests/../scripts/check-imports" --needed "$root/usr/bin/vornik")"
+  licence=$(rpm -qp --licensefiles "$1") || return 1
   [ -n "$licence" ] || { echo "the RPM marks no licence file (%license)"; return 1; }
   echo "licence files: $licence"
-  artifact_licence "$root$licence"
-  artifact_rule "$root"
+  artifact_licence "$root$licence" && artifact_rule "$root" || return 1
   rm -rf "$root"
 }
 
