@@ -123,11 +123,18 @@ rooted() {
 }
 artifact() { bash -c "source '$source_dir/scripts/lib/artifact.sh' && \"\$@\"" artifact "$@"; }
 rooted usr/lib/udev/rules.d ''
-verdict 0 "udev rule: tags the Glorious device alone" artifact artifact_rule "$work/root"
-rooted usr/lib/udev/rules.d 's/258a/258b/'
-verdict 1 "udev rule: another vendor's" artifact artifact_rule "$work/root"
-rooted usr/lib/udev/rules.d 's/"uaccess"/"uacess"/'
-verdict 1 "udev rule: a misspelt tag" artifact artifact_rule "$work/root"
+# udev's rule engine needs a mount namespace, which a user's chroot cannot make (skip.sh).
+status=0
+artifact artifact_rule "$work/root" >"$work/log" 2>&1 || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "skip udev rule: $(grep -m1 '^skip: ' "$work/log")"
+else
+  verdict 0 "udev rule: tags the Glorious device alone" artifact artifact_rule "$work/root"
+  rooted usr/lib/udev/rules.d 's/258a/258b/'
+  verdict 1 "udev rule: another vendor's" artifact artifact_rule "$work/root"
+  rooted usr/lib/udev/rules.d 's/"uaccess"/"uacess"/'
+  verdict 1 "udev rule: a misspelt tag" artifact artifact_rule "$work/root"
+fi
 rooted usr/lib/x86_64-linux-gnu/udev/rules.d ''
 verdict 1 "udev rule: where udev reads no rules" artifact artifact_rule "$work/root"
 sed 's/258A/258B/' "$source_dir/packaging/vornik.metainfo.xml" >"$work/metainfo.xml"
