@@ -353,4 +353,38 @@ if [[ $harness_needs == *libasan* ]]; then
   verdict 1 "sanitize: a leak fails the run" "$work/leaks"
 fi
 
+# The package checks' verdicts (scripts/lib/artifact.sh and the tests it runs),
+# each on a tree or file with the one fault it must find.
+rooted() {
+  rm -rf "$work/root" && mkdir -p "$work/root/$1" "$work/root/usr/share/metainfo"
+  sed "$2" "$source_dir/udev/70-vornik.rules" >"$work/root/$1/70-vornik.rules"
+  cp "$source_dir/packaging/vornik.metainfo.xml" "$work/root/usr/share/metainfo/org.vornik.vornik.metainfo.xml"
+}
+artifact() { bash -c "source '$source_dir/scripts/lib/artifact.sh' && \"\$@\"" artifact "$@"; }
+rooted usr/lib/udev/rules.d ''
+# udev's rule engine needs a mount namespace, which a user's chroot cannot make (skip.sh).
+status=0
+artifact artifact_rule "$work/root" >"$work/log" 2>&1 || status=$?
+if [ "$status" -eq 77 ]; then
+  echo "skip udev rule: $(grep -m1 '^skip: ' "$work/log")"
+else
+  verdict 0 "udev rule: tags the Glorious device alone" artifact artifact_rule "$work/root"
+  rooted usr/lib/udev/rules.d 's/258a/258b/'
+  verdict 1 "udev rule: another vendor's" artifact artifact_rule "$work/root"
+  rooted usr/lib/udev/rules.d 's/"uaccess"/"uacess"/'
+  verdict 1 "udev rule: a misspelt tag" artifact artifact_rule "$work/root"
+fi
+rooted usr/lib/x86_64-linux-gnu/udev/rules.d ''
+verdict 1 "udev rule: where udev reads no rules" artifact artifact_rule "$work/root"
+sed 's/258A/258B/' "$source_dir/packaging/vornik.metainfo.xml" >"$work/metainfo.xml"
+verdict 1 "vendor: the metainfo's another" "$source_dir/tests/vendor_test.sh" "$source_dir/devices/vid.h" \
+  "$source_dir/udev/70-vornik.rules" "$work/metainfo.xml"
+verdict 1 "licence: a file without its text" artifact artifact_licence "$source_dir/README.md"
+verdict 1 "NEEDED: libm.so.6 of no dependency" artifact artifact_needed "$work/newer" arch_owner glibc-not gcc-libs
+verdict 0 "NEEDED: each of a dependency" artifact artifact_needed "$work/newer" arch_owner glibc
+printf 'Label Time Summary:\ne2e     =   1.00 sec*proc (3 tests)\nunit    =   0.10 sec*proc (1 test)\n\n' >"$work/ctest.log"
+verdict 0 "labels: each ran" artifact artifact_labels "$work/ctest.log" e2e unit
+verdict 1 "labels: one not run" artifact artifact_labels "$work/ctest.log" e2e unit process
+verdict 1 "hardening: a binary without immediate binding" "$source_dir/tests/hardening_test.sh" "$work/newer"
+
 [ "$failures" -eq 0 ]

@@ -89,14 +89,17 @@ copy_in() {
 }
 
 # inside ROOT COMMAND: a shell command as the machine's root, from /root, with
-# the host's /dev, /proc and /sys (umockdev needs them).
+# the host's /dev, /proc and /sys (umockdev needs them). With root_mount set,
+# ROOT is a mount point, as a machine's root is, so that COMMAND can make a
+# mount namespace of its own (udev's rule engine in the package checks).
 inside() {
   # shellcheck disable=SC2016 # expanded by the shell in the namespace
-  as_namespace_root --mount --pid --fork --kill-child bash -c 'mount --rbind /dev "$1/dev" &&
+  as_namespace_root --mount --pid --fork --kill-child bash -c '{ [ -z "$3" ] || mount --bind "$1" "$1"; } &&
+    mount --rbind /dev "$1/dev" &&
     mount -t proc proc "$1/proc" && mount --rbind /sys "$1/sys" &&
     exec chroot "$1" /usr/bin/env -i HOME=/root TERM=dumb LC_ALL=C.UTF-8 \
       PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-      DEBIAN_FRONTEND=noninteractive bash -o pipefail -c "cd /root; $2"' inside "$1" "$2"
+      DEBIAN_FRONTEND=noninteractive bash -o pipefail -c "cd /root; $2"' inside "$1" "$2" "${root_mount:-}"
 }
 
 # bare_root PACKAGES: PACKAGES alone in $bare, for real root's chroot: they have
