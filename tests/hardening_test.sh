@@ -9,7 +9,7 @@
 # With COMPILE_LINES (compile_commands.json, or a verbose build's log) and the
 # compiler CXX, every compile line of vornik's own sources also holds each
 # flag of HARDENING_FLAGS that CXX takes, and HARDENING_FLAGS holds each of
-# Debian's (hardening=+all of dpkg 1.22, and of the dpkg-buildflags here).
+# Debian's (hardening=+all of dpkg 1.22).
 #   hardening_test.sh BINARY [HARDENING_FLAGS COMPILE_LINES CXX]
 set -euo pipefail
 shopt -s inherit_errexit
@@ -32,12 +32,9 @@ echo "$binary: $(readelf -nW "$binary" | grep -E -o '(x86|AArch64) feature: .*' 
 if [ $# -eq 4 ]; then
   flags_file=$2 lines=$3 cxx=$4
   mapfile -t wanted < <(grep '^-' "$flags_file")
-  # Debian's hardening=+all since dpkg 1.22, and what an older dpkg-buildflags adds.
+  # Debian's hardening=+all since dpkg 1.22, written out: the packages' builds
+  # on other families have no dpkg-buildflags to ask.
   debian="-fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard"
-  if command -v dpkg-buildflags >/dev/null; then
-    debian+=" $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS | tr ' ' '\n' |
-      grep -E '^-(fstack-|fcf-protection|mbranch-protection)' | paste -sd ' ' || true)"
-  fi
   for flag in $debian; do
     printf '%s\n' "${wanted[@]}" | grep -qxF -e "$flag" || fails "$flags_file lacks Debian's $flag"
   done
