@@ -15,10 +15,10 @@
 # its caller ignored and blocked, its descriptors and its environment, and
 # vornik writing into a pipe without a reader with SIGPIPE ignored says so
 # and exits with 1, as it does without the bus.
-#   signal_test.sh HARNESS VORNIK FIXTURE
+#   signal_test.sh HARNESS VORNIK FIXTURE MAKEFILE
 set -euo pipefail
 shopt -s inherit_errexit
-harness=$1 vornik=$2 fixture=$3
+harness=$(realpath "$1") vornik=$(realpath "$2") fixture=$3 makefile=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ulimit -c 0 # SIGQUIT's core dumps
@@ -30,8 +30,16 @@ failures=0 total=0
 lister=$work/lister
 printf '#!/bin/sh\necho $$ >%q && exec "$@"\n' "$work/started" >"$lister"
 chmod +x "$lister"
-printf 'replay:\n\t@umockdev-wrapper %q --replay %q -- %q %q\n' \
-  "$harness" "$work/bus.umockdev" "$lister" "$vornik" >"$work/Makefile"
+# make replay's own recipe, from a copy of the tree's Makefile whose build/
+# holds this bus and, as vornik, the lister in front of it; `-o build` builds
+# nothing.
+mkdir -p "$work/tree/build/emubus"
+cp "$makefile" "$work/tree/Makefile"
+: >"$work/tree/CMakeLists.txt" # where the Makefile reads the version
+ln -s "$harness" "$work/tree/build/emubus/emulated_bus"
+printf '#!/bin/sh\nexec %q %q "$@"\n' "$lister" "$vornik" >"$work/tree/build/vornik"
+chmod +x "$work/tree/build/vornik"
+replay=(make -s -C "$work/tree" -o build replay)
 on_bus=(umockdev-wrapper "$harness" "$fixture" -- "$lister")
 
 # signalled NAME SIGNAL TO WANT COMMAND…: COMMAND, started as a job of its
@@ -86,7 +94,7 @@ for signal in HUP INT QUIT TERM; do
   signalled "$signal to the bus and its command" "$signal" group $((128 + number)) \
     "${on_bus[@]}" "$vornik"
 done
-signalled "make replay interrupted" INT group 130 make -s -f "$work/Makefile"
+signalled "make replay interrupted" INT group 130 "${replay[@]}" RECORDING="$work/bus.umockdev"
 signalled "TERM while the bus is built" TERM building 143 "${on_bus[@]}" "$vornik"
 signalled "USR1 while the bus is built" USR1 building 138 "${on_bus[@]}" "$vornik"
 # shellcheck disable=SC2016 # expanded by the inner shell
@@ -139,6 +147,26 @@ mkfifo "$work/fifo"
   environment=(env -i PATH="$PATH" LANG=C.UTF-8 'ODD=a b$c;"d"' HOME=/nonexistent)
   unchanged "environment" "${environment[@]}" -- env
 }
+
+# make replay's RECORDING and ARGS as given: make expands no $, the shell
+# interprets no quote, ; or pattern in them, and ARGS is split at spaces. Its
+# vornik here prints the arguments it gets.
+cp -r "$work/tree" "$work/arguments_tree"
+printf '#!/bin/sh\nprintf "<%%s>" "$@"\n' >"$work/arguments_tree/build/vornik"
+recording="$work/my \$HOME \"bus\"; echo X"
+cp "$work/bus.umockdev" "$recording"
+status=0
+make -s -C "$work/arguments_tree" -o build replay RECORDING="$recording" \
+  ARGS='--help; echo X * $(FOO) "a b"' >"$work/out" 2>"$work/err" || status=$?
+total=$((total + 1))
+if [ "$status" -eq 0 ] && [ ! -s "$work/err" ] &&
+  [ "$(cat "$work/out")" = '<--help;><echo><X><*><$(FOO)><"a><b">' ]; then
+  echo "ok   make replay's RECORDING and ARGS as given"
+else
+  echo "FAIL make replay's RECORDING and ARGS as given: status $status, arguments $(cat "$work/out")"
+  sed 's/^/  err: /' "$work/err"
+  failures=$((failures + 1))
+fi
 
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
