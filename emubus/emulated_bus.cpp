@@ -432,6 +432,8 @@ struct Bus {
     std::string file;
     std::string recording;
     std::map<std::string, StringTable> strings;
+    /// Nodes below /dev that only root may open.
+    std::vector<std::string> denied;
 };
 
 std::optional<std::vector<UsbDevice>> readFixture(const char* path) {
@@ -451,16 +453,18 @@ std::optional<Bus> fixtureBus(const char* path) {
     const std::optional<std::vector<UsbDevice>> devices = readFixture(path);
     if (!devices)
         return std::nullopt;
-    Bus bus{path, recordingOf(*devices), {}};
+    Bus bus{path, recordingOf(*devices), {}, {}};
     for (const UsbDevice& device : *devices) {
         if (device.openable)
             bus.strings["/dev/" + device.node()] = fixtureStrings(device);
+        if (device.openable && device.deniesUser)
+            bus.denied.push_back(device.node());
     }
     return bus;
 }
 
 std::optional<Bus> recordedBus(const char* path) {
-    Bus bus{path, {}, {}};
+    Bus bus{path, {}, {}, {}};
     if (!readFile(path, bus.recording))
         return std::nullopt;
     std::string error;
@@ -556,6 +560,22 @@ bool testbedFits(const Bus& bus) {
     return true;
 }
 
+// A node that refuses its user is one that no one may write, as usbfs nodes
+// are 0664 root:root without a udev rule: libusb opens a node for reading and
+// writing, and only root is let through.
+bool denyUser(UMockdevTestbed* testbed, const std::vector<std::string>& nodes) {
+    gchar* root = umockdev_testbed_get_root_dir(testbed);
+    const std::string dev = std::string(root) + "/dev/";
+    g_free(root);
+    for (const std::string& node : nodes) {
+        if (chmod((dev + node).c_str(), 0444) != 0) {
+            complain(dev + node + ": cannot deny its user: " + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
 int runOnBus(const Bus& bus, char** command) {
     if (!testbedFits(bus))
         return 2;
@@ -588,6 +608,8 @@ int runOnBus(const Bus& bus, char** command) {
     }
     if (!addRecording(testbed.get(), bus, signal))
         return signal != 0 ? 128 + signal : 2;
+    if (!denyUser(testbed.get(), bus.denied))
+        return 2;
     return runCommand(command);
 }
 
