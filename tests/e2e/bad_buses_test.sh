@@ -115,19 +115,22 @@ MODE=
 
 printf '1-1 258a:0036\n' >"$work/one.bus"
 
+# What DIRECTORY holds, but the files judged writes.
+entries() { find "$1" -mindepth 1 -maxdepth 1 ! -name out ! -name err ! -name ran -printf '%f\n' | sort; }
+
 # cannot_hold NAME TMPDIR FAULT: the bus over one.bus, with TMPDIR, is refused
 # for FAULT, and leaves nothing in TMPDIR or in its parent. As root, who may
 # write anywhere, runs with USER=nobody are nobody's.
 cannot_hold() {
   local name=$1 tmpdir=$2 fault=$3 status=0 parent before as=()
   parent=$(dirname "$tmpdir")
-  before=$(ls -A "$parent" | grep -vxE 'out|err|ran')
+  before=$(entries "$parent")
   [ "${USER_NOBODY:-}" = yes ] && [ "$(id -u)" -eq 0 ] &&
     as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
   TMPDIR=$tmpdir "${as[@]}" umockdev-wrapper "$harness" "$work/one.bus" -- touch "$work/ran" \
     >"$work/out" 2>"$work/err" || status=$?
-  if [ "$(ls -A "$parent" | grep -vxE 'out|err|ran')" != "$before" ] || { [ -d "$tmpdir" ] && [ -n "$(ls -A "$tmpdir")" ]; }; then
-    echo "  left behind in $parent: $(ls -A "$parent" | tr '\n' ' ')" >>"$work/err"
+  if [ "$(entries "$parent")" != "$before" ] || { [ -d "$tmpdir" ] && [ -n "$(entries "$tmpdir")" ]; }; then
+    echo "  left behind in $parent: $(entries "$parent" | tr '\n' ' ')" >>"$work/err"
     status=99
   fi
   judged "$name" "$status" "TMPDIR $tmpdir: $fault"

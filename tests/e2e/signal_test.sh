@@ -156,9 +156,11 @@ printf '#!/bin/sh\nprintf "<%%s>" "$@"\n' >"$work/arguments_tree/build/vornik"
 recording="$work/my \$HOME \"bus\"; echo X"
 cp "$work/bus.umockdev" "$recording"
 status=0
+# shellcheck disable=SC2016 # the $ is the point: make must not expand it
 make -s -C "$work/arguments_tree" -o build replay RECORDING="$recording" \
   ARGS='--help; echo X * $(FOO) "a b"' >"$work/out" 2>"$work/err" || status=$?
 total=$((total + 1))
+# shellcheck disable=SC2016 # as above
 if [ "$status" -eq 0 ] && [ ! -s "$work/err" ] &&
   [ "$(cat "$work/out")" = '<--help;><echo><X><*><$(FOO)><"a><b">' ]; then
   echo "ok   make replay's RECORDING and ARGS as given"
