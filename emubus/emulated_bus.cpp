@@ -610,6 +610,8 @@ int runOnBus(const Bus& bus, char** command) {
         return signal != 0 ? 128 + signal : 2;
     if (!denyUser(testbed.get(), bus.denied))
         return 2;
+    if ((signal = signalDuringBuild()) != 0)
+        return 128 + signal;
     return runCommand(command);
 }
 
