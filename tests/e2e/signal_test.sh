@@ -78,7 +78,7 @@ signalled() {
     echo "FAIL $name: the signal came outside the moment it was meant for: it proves nothing"
   elif [ "$want_started" = no ] && [ -e "$work/started" ]; then
     echo "FAIL $name: the command ran, after a signal that came while the bus was built"
-  elif [ "$status" -ne "$want" ] || [ -n "$left" ] || grep -qv '^make: \*\*\*' "$work/err"; then
+  elif [ "$status" -ne "$want" ] || [ -n "$left" ] || grep -qvE '^make(\[[0-9]+\])?: \*\*\*' "$work/err"; then
     echo "FAIL $name: status $status, want $want${left:+; the testbed is left behind: $left}"
     sed 's/^/  err: /' "$work/err"
   else
@@ -119,6 +119,10 @@ unchanged() {
     "${caller[@]}" "${run[@]}" >"$work/$way.out" 2>"$work/$way.err" || status=$?
     echo "status $status" >>"$work/$way.err"
     sed -i '/^UMOCKDEV_DIR=/d' "$work/$way.out"
+    # glibc's own signals, 32 and 33, which no program can set (ctest's
+    # callers may leave them ignored).
+    perl -pi -e 's/^(SigIgn:\s+)(\w+)/sprintf("%s%016x", $1, hex($2) & ~0x180000000)/e' \
+      "$work/$way.out"
   done
   total=$((total + 1))
   if cmp -s "$work/direct.out" "$work/bus.out" && cmp -s "$work/direct.err" "$work/bus.err"; then
