@@ -52,13 +52,14 @@ run: build
 # recipe as they were given, through its environment: make expands neither,
 # RECORDING is one word, and ARGS is split at spaces alone (set -f: no pattern
 # is expanded). umockdev's time grows with the square of the recording's device
-# nodes (doc/behaviours.md), so a run of a minute or more says so first. make
+# nodes (doc/behaviours.md), so a run of a minute or more says so first (of a
+# regular file alone: the bus refuses the rest, and grep would wait on a FIFO). make
 # itself turns a failing status into its own (2); the harness's status is vornik's.
 replay: override export RECORDING := $(value RECORDING)
 replay: override export ARGS := $(value ARGS)
 replay: build
 	@[ -n "$$RECORDING" ] || { echo "usage: make replay RECORDING=FILE [ARGS=...]" >&2; exit 2; }
-	@nodes=$$(grep -c '^N: bus/usb/' -- "$$RECORDING" 2>/dev/null) || true; \
+	@nodes=0; [ ! -f "$$RECORDING" ] || nodes=$$(grep -c '^N: bus/usb/' -- "$$RECORDING") || true; \
 	  [ "$${nodes:-0}" -lt 1000 ] || \
 	  echo "make replay: $$nodes USB device nodes, which take the emulated bus about $$(((nodes * nodes + 550000) / 1100000)) min" >&2
 	@set -f && exec umockdev-wrapper $(BUILD)/emubus/emulated_bus --replay "$$RECORDING" -- $(BUILD)/vornik $$ARGS

@@ -174,5 +174,18 @@ else
   failures=$((failures + 1))
 fi
 
+# make replay over a FIFO without a writer is refused at once: no step of its
+# recipe opens it before the bus has looked at it.
+status=0
+timeout 20 "${replay[@]}" RECORDING="$work/fifo" >"$work/out" 2>"$work/err" || status=$?
+total=$((total + 1))
+if [ "$status" -eq 2 ] && grep -qF "$work/fifo: cannot read: a FIFO, not a regular file" "$work/err"; then
+  echo "ok   make replay refuses a FIFO at once"
+else
+  echo "FAIL make replay refuses a FIFO at once: status $status"
+  sed 's/^/  err: /' "$work/err"
+  failures=$((failures + 1))
+fi
+
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
