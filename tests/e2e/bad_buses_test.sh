@@ -121,13 +121,15 @@ entries() { find "$1" -mindepth 1 -maxdepth 1 ! -name out ! -name err ! -name ra
 
 # cannot_hold NAME TMPDIR FAULT: the bus over one.bus, with TMPDIR, is refused
 # for FAULT, and leaves nothing in TMPDIR or in its parent. As root, who may
-# write anywhere, runs with USER=nobody are nobody's.
+# write anywhere, a run with UNPRIVILEGED=yes has no power over file
+# permissions (bus_user.sh).
 cannot_hold() {
   local name=$1 tmpdir=$2 fault=$3 status=0 parent before as=()
   parent=$(dirname "$tmpdir")
   before=$(entries "$parent")
-  [ "${USER_NOBODY:-}" = yes ] && [ "$(id -u)" -eq 0 ] &&
-    as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  # shellcheck disable=SC2054 # setpriv's own list
+  [ "${UNPRIVILEGED:-}" = yes ] && [ "$(id -u)" -eq 0 ] &&
+    as=(setpriv --bounding-set=-dac_override,-dac_read_search --)
   TMPDIR=$tmpdir "${as[@]}" umockdev-wrapper "$harness" "$work/one.bus" -- touch "$work/ran" \
     >"$work/out" 2>"$work/err" || status=$?
   if [ "$(entries "$parent")" != "$before" ] || { [ -d "$tmpdir" ] && [ -n "$(entries "$tmpdir")" ]; }; then
@@ -157,7 +159,7 @@ cannot_hold tmpdir_past_the_socket_limit "${at_limit}y" \
   "too long for the testbed's unix sockets, whose paths would take 108 bytes, where a socket's path holds 107: this bus needs a TMPDIR of at most 65 bytes"
 cannot_hold tmpdir_missing "$work/long/missing" "cannot hold the testbed: No such file or directory"
 cannot_hold tmpdir_a_file "$work/one.bus" "cannot hold the testbed: Not a directory"
-USER_NOBODY=yes cannot_hold tmpdir_unwritable "$work/unwritable" "cannot hold the testbed: Permission denied"
+UNPRIVILEGED=yes cannot_hold tmpdir_unwritable "$work/unwritable" "cannot hold the testbed: Permission denied"
 
 status=0
 "$harness" "$work/one.bus" -- touch "$work/ran" >"$work/out" 2>"$work/err" || status=$?

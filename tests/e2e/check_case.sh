@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Runs one end-to-end case: COMMAND over the bus that BUS declares, a fixture or,
 # after --replay, a umockdev recording. Passes when it exits 0, writes exactly
-# GOLDEN to standard output and nothing to standard error. A bus with a device
-# that refuses its user runs as nobody where this runs as root (bus_user.sh).
+# GOLDEN to standard output and nothing to standard error. Over a bus with a
+# device that refuses its user, a root's COMMAND runs without root's power
+# over file permissions (bus_user.sh).
 #   check_case.sh HARNESS [--replay] BUS GOLDEN -- COMMAND [ARG…]
 set -uo pipefail
 harness=$1
@@ -19,9 +20,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck source=tests/e2e/bus_user.sh
 . "$(dirname "$0")/bus_user.sh"
-as_user_for "$bus"
+unprivileged_for "$bus"
 
-"${as_user[@]}" umockdev-wrapper "$harness" "${mode[@]}" "$bus" -- "$@" >"$work/out" 2>"$work/err"
+umockdev-wrapper "$harness" "${mode[@]}" "$bus" -- "${unprivileged[@]}" "$@" >"$work/out" 2>"$work/err"
 status=$?
 failed=0
 if [ "$status" -ne 0 ]; then

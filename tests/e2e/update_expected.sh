@@ -23,8 +23,8 @@ while [ $# -gt 0 ]; do
   shift 3
   [ "$mode" = --replay ] || mode=
   status=0
-  as_user_for "$bus"
-  "${as_user[@]}" umockdev-wrapper "$harness" ${mode:+"$mode"} "$bus" -- "$vornik" \
+  unprivileged_for "$bus"
+  umockdev-wrapper "$harness" ${mode:+"$mode"} "$bus" -- "${unprivileged[@]}" "$vornik" \
     >"$work/out" 2>"$work/err" || status=$?
   if [ "$status" -ne 0 ] || [ -s "$work/err" ]; then
     echo "update_expected.sh: vornik over $bus: status $status, standard error:" >&2
