@@ -49,11 +49,21 @@ build: deps
 run: build
 	@./$(BUILD)/vornik $(ARGS)
 
-# vornik over a bus recorded with umockdev-record. make itself turns a failing
-# status into its own (2); the harness's status is vornik's.
+# vornik over a bus recorded with umockdev-record. RECORDING and ARGS reach the
+# recipe as they were given, through its environment: make expands neither,
+# RECORDING is one word, and ARGS is split at spaces alone (set -f: no pattern
+# is expanded). umockdev's time grows with the square of the recording's device
+# nodes (doc/behaviours.md), so a run of a minute or more says so first (of a
+# regular file alone: the bus refuses the rest, and grep would wait on a FIFO). make
+# itself turns a failing status into its own (2); the harness's status is vornik's.
+replay: override export RECORDING := $(value RECORDING)
+replay: override export ARGS := $(value ARGS)
 replay: build
-	@[ -n "$(RECORDING)" ] || { echo "usage: make replay RECORDING=FILE [ARGS=...]" >&2; exit 2; }
-	@umockdev-wrapper $(BUILD)/emubus/emulated_bus --replay "$(RECORDING)" -- $(BUILD)/vornik $(ARGS)
+	@[ -n "$$RECORDING" ] || { echo "usage: make replay RECORDING=FILE [ARGS=...]" >&2; exit 2; }
+	@nodes=0; [ ! -f "$$RECORDING" ] || nodes=$$(grep -c '^N: bus/usb/' -- "$$RECORDING") || true; \
+	  [ "$${nodes:-0}" -lt 1000 ] || \
+	  echo "make replay: $$nodes USB device nodes, which take the emulated bus about $$(((nodes * nodes + 550000) / 1100000)) min" >&2
+	@set -f && exec umockdev-wrapper $(BUILD)/emubus/emulated_bus --replay "$$RECORDING" -- $(BUILD)/vornik $$ARGS
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS) $(TEST_ARGS)

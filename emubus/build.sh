@@ -3,8 +3,9 @@
 # Builds the emulated USB bus alone, against the installed umockdev, without
 # CMake: for the installed package's tests and for a cross build whose suite
 # wants a bus that runs natively. It compiles the sources CMakeLists.txt lists
-# beside it, every line of its EMUBUS_SOURCES but blank lines and comments,
-# and refuses a line that names no source here rather than leave it out. It shows the compiler's output only
+# beside it, every line of its EMUBUS_SOURCES but blank lines and comments
+# (vornik's text/ escaping among them, as ../text/…), and refuses a line that
+# names no source file rather than leave it out. It shows the compiler's output only
 # on failure.
 #   emubus/build.sh OUTPUT
 set -euo pipefail

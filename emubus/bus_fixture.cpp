@@ -145,6 +145,8 @@ void parseOption(const std::string& word, UsbDevice& device) {
     const std::string value = equals == std::string::npos ? "" : word.substr(equals + 1);
     if (key == "closed" && equals == std::string::npos) {
         device.openable = false;
+    } else if (key == "denied" && equals == std::string::npos) {
+        device.deniesUser = true;
     } else if (key == "manufacturer") {
         device.manufacturer = parseString(value);
     } else if (key == "product") {

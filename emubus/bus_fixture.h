@@ -30,6 +30,8 @@ struct UsbDevice {
     /// included, in place of one made from `manufacturer`.
     std::optional<std::vector<std::uint8_t>> manufacturerDescriptor;
     bool openable = true;
+    /// The node is there, but opening it is refused (EACCES) to all but root.
+    bool deniesUser = false;
 
     /// The sysfs name: "usb1" for a root hub, "1-2.4" below it.
     std::string sysname() const;

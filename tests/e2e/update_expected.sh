@@ -4,7 +4,8 @@
 # vornik prints over it goes to the golden file the suite compares it with.
 # A changed format is then the code's change and this command's, reviewed as
 # `git diff`. A run that fails or writes to standard error writes no golden.
-# `make update-expected` calls it with the suite's own list of cases.
+# `make update-expected` calls it with the suite's own list of cases. A bus
+# with a device that refuses its user runs as the suite runs it (bus_user.sh).
 #   update_expected.sh HARNESS VORNIK {--fixture|--replay} BUS GOLDEN […]
 set -euo pipefail
 shopt -s inherit_errexit
@@ -12,6 +13,8 @@ harness=$1 vornik=$2
 shift 2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/e2e/bus_user.sh
+. "$(dirname "$0")/bus_user.sh"
 updated=0 unchanged=0
 
 while [ $# -gt 0 ]; do
@@ -20,8 +23,9 @@ while [ $# -gt 0 ]; do
   shift 3
   [ "$mode" = --replay ] || mode=
   status=0
-  umockdev-wrapper "$harness" ${mode:+"$mode"} "$bus" -- "$vornik" >"$work/out" 2>"$work/err" ||
-    status=$?
+  unprivileged_for "$bus"
+  umockdev-wrapper "$harness" ${mode:+"$mode"} "$bus" -- "${unprivileged[@]}" "$vornik" \
+    >"$work/out" 2>"$work/err" || status=$?
   if [ "$status" -ne 0 ] || [ -s "$work/err" ]; then
     echo "update_expected.sh: vornik over $bus: status $status, standard error:" >&2
     cat "$work/err" >&2
