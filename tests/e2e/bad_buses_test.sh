@@ -59,7 +59,8 @@ refused() {
 # A FIFO without a writer blocks an open that waits for one; a socket cannot
 # be opened at all. A sparse file one byte past the 64 MiB cap takes no disk.
 mkfifo "$work/fifo"
-python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$work/socket"
+perl -MSocket -e 'socket(my $s, AF_UNIX, SOCK_STREAM, 0) or die "$!\n"; bind($s, pack_sockaddr_un($ARGV[0])) or die "$!\n"' \
+  "$work/socket"
 truncate -s $((64 * 1024 * 1024 + 1)) "$work/past_cap"
 cut_short=$(printf 'P: /devices/usb1\nN: bus/usb/001/001\nE: SUBSYSTEM=usb\n\nP: /devices/usb1/1-1\n')
 separator_in_name=$work/$'my\u2028bus.umockdev'
