@@ -335,7 +335,8 @@ for profile in build test; do
       $said != *"asked apt-get"* ]]'
 done
 said=$(bare test)
-check "no apt-get, test: names the test tools too" '[[ $said == *umockdev-wrapper* ]]'
+check "no apt-get, test: names every test tool and library too" \
+  '[[ $said == *" umockdev-wrapper umockdev-record udevadm man "*"gtest.pc umockdev-1.0.pc"* ]]'
 
 echo "$((total - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]
