@@ -149,6 +149,10 @@ mkfifo "$work/fifo"
   descriptors=(sh -c 'exec 5</dev/null 7>&2 0<&-; exec "$@"' sh)
   unchanged "descriptors, standard input closed" "${descriptors[@]}" -- ls /proc/self/fd
   environment=(env -i PATH="$PATH" LANG=C.UTF-8 'ODD=a b$c;"d"' HOME=/nonexistent)
+  # A bus built with the sanitizers needs their options as the suite sets them.
+  for option in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+    [ -z "${!option+set}" ] || environment+=("$option=${!option}")
+  done
   unchanged "environment" "${environment[@]}" -- env
 }
 
