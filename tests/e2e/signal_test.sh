@@ -22,6 +22,10 @@ harness=$(realpath "$1") vornik=$(realpath "$2") fixture=$3 makefile=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ulimit -c 0 # SIGQUIT's core dumps
+# A make above the suite (a package build's `make test ARGS+=…`) hands the
+# variables of its command line down through MAKEFLAGS: make replay runs here
+# as a user runs it, without them.
+unset MAKEFLAGS MFLAGS MAKELEVEL
 failures=0 total=0
 "$harness" --record "$fixture" >"$work/bus.umockdev"
 # The command says when it starts, then runs what follows. It runs no other
