@@ -23,9 +23,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 ulimit -c 0 # SIGQUIT's core dumps
 # A make above the suite (a package build's `make test ARGS+=…`) hands the
-# variables of its command line down through MAKEFLAGS: make replay runs here
-# as a user runs it, without them.
-unset MAKEFLAGS MFLAGS MAKELEVEL
+# variables of its command line down, in MAKEFLAGS and in the environment:
+# make replay runs here as a user runs it, without them.
+unset MAKEFLAGS MFLAGS MAKELEVEL ARGS RECORDING
 failures=0 total=0
 "$harness" --record "$fixture" >"$work/bus.umockdev"
 # The command says when it starts, then runs what follows. It runs no other
@@ -82,7 +82,10 @@ signalled() {
     echo "FAIL $name: the signal came outside the moment it was meant for: it proves nothing"
   elif [ "$want_started" = no ] && [ -e "$work/started" ]; then
     echo "FAIL $name: the command ran, after a signal that came while the bus was built"
-  elif [ "$status" -ne "$want" ] || [ -n "$left" ] || grep -qvE '^make(\[[0-9]+\])?: \*\*\*' "$work/err"; then
+  # Beside make's own word, only qemu-user's, which reports a signal that ends
+  # the program it emulates.
+  elif [ "$status" -ne "$want" ] || [ -n "$left" ] ||
+    grep -qvE '^(make(\[[0-9]+\])?: \*\*\*|qemu: uncaught target signal )' "$work/err"; then
     echo "FAIL $name: status $status, want $want${left:+; the testbed is left behind: $left}"
     sed 's/^/  err: /' "$work/err"
   else
