@@ -39,8 +39,9 @@ if [ $# -eq 4 ]; then
     printf '%s\n' "${wanted[@]}" | grep -qxF -e "$flag" || fails "$flags_file lacks Debian's $flag"
   done
   echo "$flags_file: ${wanted[*]}"
-  # vornik's own sources, not the tests' or the emulated bus's.
-  compiles=$(grep -E -e ' -c [^ ]*/(main|(cli|cmd|devices|hidaccess|text)/[a-z_]+)\.cpp' "$lines" || true)
+  # vornik's own objects, not the tests' or the emulated bus's, which compiles
+  # some of text/ too.
+  compiles=$(grep -E -e ' -o CMakeFiles/vornik(_core|_cli|_text)?\.dir/[^ ]*\.o -c ' "$lines" || true)
   [ -n "$compiles" ] || fails "$lines holds no compile line of vornik's sources"
   echo "$(wc -l <<<"$compiles") compile lines of vornik's sources in $lines"
   for flag in "${wanted[@]}"; do
