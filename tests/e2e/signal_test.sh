@@ -160,7 +160,9 @@ mkfifo "$work/fifo"
   for option in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
     [ -z "${!option+set}" ] || environment+=("$option=${!option}")
   done
-  unchanged "environment" "${environment[@]}" -- env
+  # Sorted: qemu-user reverses the environment's order at each exec it
+  # emulates, and the bus adds one exec.
+  unchanged "environment" "${environment[@]}" -- sh -c 'env | LC_ALL=C sort'
 }
 
 # make replay's RECORDING and ARGS as given: make expands no $, the shell
