@@ -48,10 +48,14 @@ artifact_needed() {
   done <<<"$needed"
 }
 
-# Debian's owner of a soname, as dpkg knows it on this machine.
+# Debian's owner of a soname, as dpkg knows it on this machine. The dynamic
+# loader, which some architectures' binaries list (arm64's, for
+# __stack_chk_guard), is the C library's on every architecture, and a foreign
+# package's loader is not installed where it is checked.
 debian_owner() {
-  local owner
-  owner=$(dpkg -S "*/$1" 2>/dev/null | grep -v -e '-dev[:,]' -e 'dbg' | sed -n '1s/[:,].*//p')
+  local owner soname=$1
+  case $soname in ld-linux*.so.* | ld64.so.* | ld.so.*) soname=libc.so.6 ;; esac
+  owner=$(dpkg -S "*/$soname" 2>/dev/null | grep -v -e '-dev[:,]' -e 'dbg' | sed -n '1s/[:,].*//p')
   [ -n "$owner" ] && echo "$owner"
 }
 # artifact_deb DEB ROOT: the .deb's Depends cover its binary's NEEDED, the C++
